@@ -1,0 +1,104 @@
+// Resolution of DOS file names on a case-sensitive file system.
+#include "runtime/dosfile.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <vector>
+
+namespace vrk {
+namespace {
+
+bool pathExists(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+// Splits on '/' keeping empty leading component for absolute paths.
+std::vector<std::string> splitComponents(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string current;
+  for (char c : path) {
+    if (c == '/') {
+      parts.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  parts.push_back(current);
+  return parts;
+}
+
+// The entry of directory whose name equals component without regard to case.
+bool findCaseInsensitive(const std::string& directory, const std::string& component, std::string& found) {
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (!dir) return false;
+  bool matched = false;
+  while (dirent* entry = ::readdir(dir)) {
+    if (::strcasecmp(entry->d_name, component.c_str()) == 0) {
+      found = entry->d_name;
+      matched = true;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return matched;
+}
+
+}  // namespace
+
+std::string resolveDosPath(std::string_view name) {
+  std::string path(name);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  if (path.empty() || pathExists(path)) return path;
+
+  const std::vector<std::string> parts = splitComponents(path);
+  std::string resolved;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    if (i == 0 && part.empty()) continue;  // absolute path: start at "/"
+    const std::string directory = (i == 0) ? std::string() : (resolved.empty() ? std::string("/") : resolved);
+    std::string next = part;
+    if (!part.empty() && part != "." && part != "..") {
+      const std::string candidate = directory.empty() ? part : (directory == "/" ? "/" + part : directory + "/" + part);
+      if (!pathExists(candidate)) {
+        std::string found;
+        if (!findCaseInsensitive(directory, part, found)) return path;
+        next = found;
+      }
+    }
+    if (i == 0) {
+      resolved = next;
+    } else if (resolved.empty()) {
+      resolved = "/" + next;
+    } else if (resolved == "/") {
+      resolved += next;
+    } else {
+      resolved += "/" + next;
+    }
+  }
+  return resolved;
+}
+
+std::FILE* openDosFile(std::string_view name, const char* mode) {
+  return std::fopen(resolveDosPath(name).c_str(), mode);
+}
+
+gzFile openDosGzFile(std::string_view name) { return gzopen(resolveDosPath(name).c_str(), "rb"); }
+
+bool readDosFile(std::string_view name, std::string& contents) {
+  std::FILE* file = openDosFile(name, "rb");
+  if (!file) return false;
+  contents.clear();
+  char buffer[65536];
+  size_t count;
+  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, count);
+  std::fclose(file);
+  return true;
+}
+
+}  // namespace vrk

@@ -1,0 +1,137 @@
+// Back buffer storage, viewport and the saturating additive blend.
+#include "video/framebuffer.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/errors.h"
+
+namespace vrk {
+
+uint16_t* backBuffer = nullptr;
+int screenWidth = 0;
+int screenHeight = 0;
+int screenBpp = 15;
+uint8_t* screenPointer = nullptr;
+float viewXMin = 0.0f;
+float viewXMax = 0.0f;
+float viewYMin = 0.0f;
+float viewYMax = 0.0f;
+float centerX = 0.0f;
+float centerY = 0.0f;
+uint16_t backgroundColor = 0;
+float fogColor[3] = {0.0f, 0.0f, 0.0f};
+
+void resetFramebuffer() {
+  std::free(backBuffer);
+  backBuffer = nullptr;
+  screenWidth = 0;
+  screenHeight = 0;
+  screenBpp = 15;
+  screenPointer = nullptr;
+  viewXMin = viewXMax = viewYMin = viewYMax = 0.0f;
+  centerX = centerY = 0.0f;
+  backgroundColor = 0;
+  fogColor[0] = fogColor[1] = fogColor[2] = 0.0f;
+}
+
+void setScreenValues(int width, int height, int bpp) {
+  screenWidth = width;
+  screenHeight = height;
+  screenBpp = bpp;
+  viewXMin = 0.0f;
+  viewYMin = 0.0f;
+  viewXMax = static_cast<float>(width);
+  viewYMax = static_cast<float>(height);
+  centerX = static_cast<float>(width) * 0.5f;
+  centerY = static_cast<float>(height) * 0.5f;
+  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 2;
+  void* buffer = std::realloc(backBuffer, bytes ? bytes : 2);
+  if (!buffer) fatalError("malloc failure - backBuffer\n");
+  backBuffer = static_cast<uint16_t*>(buffer);
+  std::memset(backBuffer, backgroundColor & 0xFF, bytes);
+}
+
+void updateProjectionCenter() {
+  centerX = viewXMin + (viewXMax - viewXMin) * 0.5f;
+  centerY = viewYMin + (viewYMax - viewYMin) * 0.5f;
+}
+
+void clearViewport() {
+  const int x0 = static_cast<int>(viewXMin);
+  const int x1 = static_cast<int>(viewXMax);
+  const int y0 = static_cast<int>(viewYMin);
+  const int y1 = static_cast<int>(viewYMax);
+  for (int y = y0; y < y1; ++y) {
+    uint16_t* row = backBuffer + static_cast<size_t>(y) * screenWidth;
+    for (int x = x0; x < x1; ++x) row[x] = backgroundColor;
+  }
+}
+
+void setFogColor(float red, float green, float blue) {
+  fogColor[0] = red;
+  fogColor[1] = green;
+  fogColor[2] = blue;
+  const int r = static_cast<int>(red);
+  const int g = static_cast<int>(green);
+  const int b = static_cast<int>(blue);
+  backgroundColor = static_cast<uint16_t>(((r >> 3) << 10) + ((g >> 3) << 5) + (b >> 3));
+}
+
+namespace {
+constexpr uint32_t kRedBlue2 = 0x7C1F7C1Fu;    // red and blue fields of two pixels
+constexpr uint32_t kGreen2 = 0x03E003E0u;      // green fields of two pixels
+constexpr uint32_t kRedBlueCarry2 = 0x80208020u;
+constexpr uint32_t kGreenCarry2 = 0x04000400u;
+
+inline uint32_t addSaturate(uint32_t a, uint32_t b, uint32_t rbMask, uint32_t gMask, uint32_t rbCarry,
+                            uint32_t gCarry) {
+  uint32_t rb = (a & rbMask) + (b & rbMask);
+  uint32_t g = (a & gMask) + (b & gMask);
+  const uint32_t c = rb & rbCarry;
+  rb |= c - (c >> 5);
+  const uint32_t d = g & gCarry;
+  g |= d - (d >> 5);
+  return rb | g;
+}
+}  // namespace
+
+void additiveSpan(uint16_t* destination, const uint16_t* source, int count) {
+  int i = 0;
+  for (; i + 1 < count; i += 2) {
+    const uint32_t a = destination[i] | (static_cast<uint32_t>(destination[i + 1]) << 16);
+    const uint32_t b = source[i] | (static_cast<uint32_t>(source[i + 1]) << 16);
+    const uint32_t r = addSaturate(a, b, kRedBlue2, kGreen2, kRedBlueCarry2, kGreenCarry2);
+    destination[i] = static_cast<uint16_t>(r);
+    destination[i + 1] = static_cast<uint16_t>(r >> 16);
+  }
+  if (i < count) {
+    destination[i] = static_cast<uint16_t>(addSaturate(destination[i], source[i], 0x7C1F, 0x03E0, 0x8020, 0x0400));
+  }
+}
+
+void additiveBlit(uint16_t* destination, const uint16_t* source, int destinationPitch, int sourcePitch,
+                  int destinationX, int destinationY, int sourceX, int sourceY, int width, int height,
+                  int /*destinationHeight*/, int /*sourceHeight*/) {
+  for (int r = 0; r < height; ++r) {
+    additiveSpan(destination + static_cast<ptrdiff_t>(destinationY + r) * destinationPitch + destinationX,
+                 source + static_cast<ptrdiff_t>(sourceY + r) * sourcePitch + sourceX, width);
+  }
+}
+
+void copyBackBufferToScreen() {
+  if (!screenPointer || !backBuffer) return;
+  const size_t pixels = static_cast<size_t>(screenWidth) * static_cast<size_t>(screenHeight);
+  if (screenBpp == 15) {
+    std::memcpy(screenPointer, backBuffer, pixels * 2);
+  } else if (screenBpp == 16) {
+    for (size_t i = 0; i < pixels; ++i) {
+      const uint16_t p = backBuffer[i];
+      const uint16_t q = static_cast<uint16_t>(((p & 0x7FE0) << 1) | (p & 0x001F));
+      std::memcpy(screenPointer + i * 2, &q, 2);
+    }
+  }
+}
+
+}  // namespace vrk
