@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/scene.h"
+#include "video/fades.h"
 
 namespace vrk {
 
@@ -15,7 +16,7 @@ TickHook tickHook = emptyTickHook;
 
 void emptyTickHook() {}
 
-void stepFades();  // video/fades.cpp
+#include "video/fades.h"
 
 void onTick() {
   // Without a current scene there are no frames to wrap to; timerFrame only counts.
