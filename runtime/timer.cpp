@@ -16,7 +16,6 @@ TickHook tickHook = emptyTickHook;
 
 void emptyTickHook() {}
 
-#include "video/fades.h"
 
 void onTick() {
   // Without a current scene there are no frames to wrap to; timerFrame only counts.
