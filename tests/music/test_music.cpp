@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "tools/vrkmusic/music.h"
+TEST(Music, Placeholder) { EXPECT_FALSE(vrk::music::composeModule(1).empty()); }
