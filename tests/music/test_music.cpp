@@ -99,6 +99,8 @@ XmModule smallModule() {
   ins.sample.loopStart = 2;
   ins.sample.loopLength = 4;
   ins.volumeEnvelope = {{{0, 64}, {10, 32}}, 1};
+  ins.fadeout = 0x123;
+  ins.vibrato = {1, 40, 3, 12};
   m.instruments.push_back(ins);
   return m;
 }
@@ -125,6 +127,16 @@ TEST(MusicXmWriter, HeaderPatternsAndSampleRoundTrip) {
   const size_t ins = x.instrumentsOffset;
   EXPECT_EQ(le32(bytes, ins), 263u);
   EXPECT_EQ(le16(bytes, ins + 27), 1u);  // one sample
+  EXPECT_EQ(le16(bytes, ins + 129), 0u);  // volume envelope: (0, 64), (10, 32)
+  EXPECT_EQ(le16(bytes, ins + 131), 64u);
+  EXPECT_EQ(le16(bytes, ins + 133), 10u);
+  EXPECT_EQ(le16(bytes, ins + 135), 32u);
+  EXPECT_EQ(bytes[ins + 225], 2);  // volume points
+  EXPECT_EQ(bytes[ins + 227], 1);  // sustain point
+  EXPECT_EQ(bytes[ins + 233], 3);  // volume envelope on, with sustain
+  EXPECT_EQ(bytes[ins + 234], 0);  // panning envelope off
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + ins + 235, bytes.begin() + ins + 239), (std::vector<uint8_t>{1, 40, 3, 12}));
+  EXPECT_EQ(le16(bytes, ins + 239), 0x123u);  // fadeout
   const size_t sample = ins + 263;
   EXPECT_EQ(le32(bytes, sample), 12u);     // length in bytes
   EXPECT_EQ(le32(bytes, sample + 4), 4u);  // loop start in bytes

@@ -14,7 +14,7 @@ constexpr int kTableSize = 1 << kTableBits;  // sine table entries per turn
 constexpr int kTableMask = kTableSize - 1;
 // Every sample is scaled by this level so that the modules leave 12 dB of headroom at
 // the player's default gain: the show plays them at 400% amplification.
-constexpr double kMixLevel = 0.42;
+constexpr double kMixLevel = 0.40;
 
 // sin(x) for |x| <= pi/2 by its Taylor series, far past double precision.
 double sineTaylor(double x) {
@@ -47,9 +47,9 @@ const std::array<double, kTableSize>& sineTable() {
 double sineIndex(int64_t index) { return sineTable()[static_cast<size_t>(index & kTableMask)]; }
 
 // Multiplier per sample for a decay by 1/e every `seconds`.
-double decayFactor(double seconds) { return deterministicExp(-1.0 / (seconds * kSynthRate)); }
+double decayFactor(double seconds, int rate = kSynthRate) { return deterministicExp(-1.0 / (seconds * rate)); }
 
-int samplesFor(double seconds) { return static_cast<int>(seconds * kSynthRate); }
+int samplesFor(double seconds, int rate = kSynthRate) { return static_cast<int>(seconds * rate); }
 
 // Soft clipper (a rational tanh approximation), keeps drums punchy without hard edges.
 double softClip(double x) {
@@ -88,7 +88,7 @@ struct StateVariableFilter {
   }
 };
 
-double svfCoefficient(double hz) { return 2.0 * sineTurns(hz / (2.0 * kSynthRate)); }
+double svfCoefficient(double hz, int rate = kSynthRate) { return 2.0 * sineTurns(hz / (2.0 * rate)); }
 
 // One-pole high-pass.
 struct HighPass {
@@ -250,39 +250,45 @@ XmInstrument makeClap() {
 
 // Deep impact: a falling sine with low rumble, for section starts.
 XmInstrument makeBoom() {
-  const int n = samplesFor(2.2);
+  constexpr int kRate = kSynthRate / 4;  // nothing above 2 kHz: a quarter of the rate will do
+  const int n = samplesFor(2.2, kRate);
   std::vector<double> v(n);
   NoiseSource noise(0xB0B0);
   StateVariableFilter lp;
-  const double f = svfCoefficient(180.0);
+  const double f = svfCoefficient(180.0, kRate);
   double phase = 0.0, sweep = 1.0, amp = 1.0;
-  const double sweepDecay = decayFactor(0.25), ampDecay = decayFactor(0.6);
+  const double sweepDecay = decayFactor(0.25, kRate), ampDecay = decayFactor(0.6, kRate);
   for (int i = 0; i < n; ++i) {
-    phase += (32.0 + 50.0 * sweep) / kSynthRate;
+    phase += (32.0 + 50.0 * sweep) / kRate;
     if (phase >= 1.0) phase -= 1.0;
     lp.run(noise.next(), f, 0.7);
     v[i] = softClip(1.8 * amp * (sineTurns(phase) + 0.8 * lp.low));
     sweep *= sweepDecay;
     amp *= ampDecay;
   }
-  fadeEdges(v, 16, 4000);
-  return makeInstrument("boom", toPcm(v, 0.9), 64, 128);
+  fadeEdges(v, 4, 1000);
+  XmInstrument ins = makeInstrument("boom", toPcm(v, 0.9), 64, 128);
+  ins.sample.relativeNote = kSynthRelativeNote - 24;
+  return ins;
 }
 
 // Rising filtered noise over 3 seconds, for build-ups.
 XmInstrument makeRiser() {
-  const int n = samplesFor(3.0);
+  constexpr int kRate = kSynthRate / 2;  // the band stays below 4.5 kHz
+  const int n = samplesFor(3.0, kRate);
   std::vector<double> v(n);
   NoiseSource noise(0x1715);
   StateVariableFilter bp;
   for (int i = 0; i < n; ++i) {
     const double t = static_cast<double>(i) / n;
     const double hz = 250.0 * deterministicExp(2.9 * t);
-    bp.run(noise.next(), svfCoefficient(hz), 0.35);
+    bp.run(noise.next(), svfCoefficient(hz, kRate), 0.35);
     v[i] = t * t * bp.band;
   }
-  fadeEdges(v, 64, 600);
-  return makeInstrument("riser", toPcm(v, 0.7), 64, 128);
+  fadeEdges(v, 32, 300);
+  XmInstrument ins = makeInstrument("riser", toPcm(v, 0.7), 64, 128);
+  ins.sample.relativeNote = kSynthRelativeNote - 12;
+  return ins;
 }
 
 // ---- pitched ----
@@ -333,6 +339,7 @@ XmInstrument makeLead() {
   setLoop(ins, 0, kLength);
   ins.volumeEnvelope = envelope({{0, 64}, {6, 50}, {30, 42}}, 2);
   ins.fadeout = 0x500;
+  ins.vibrato = {0, 40, 3, 12};  // a gentle sine vibrato fading in on held notes
   return ins;
 }
 
@@ -347,7 +354,7 @@ XmInstrument makePad() {
   XmInstrument ins = makeInstrument("pad", toPcm(v, 0.8), 64, 128);
   setLoop(ins, 0, kLength);
   ins.volumeEnvelope = envelope({{0, 12}, {20, 64}, {80, 54}}, 2);
-  ins.panningEnvelope = envelope({{0, 24}, {60, 40}, {120, 24}}, 1);
+  ins.panningEnvelope = envelope({{0, 32}, {40, 22}, {100, 42}, {160, 32}}, -1);
   ins.fadeout = 0x180;
   return ins;
 }
@@ -401,21 +408,24 @@ XmInstrument makeBell() {
   static constexpr double kRatios[4] = {1.0, 2.756, 5.404, 8.933};
   static constexpr double kLevels[4] = {1.0, 0.55, 0.3, 0.15};
   static constexpr double kDecays[4] = {1.1, 0.6, 0.3, 0.15};
-  const int n = samplesFor(2.4);
+  constexpr int kRate = kSynthRate / 2;  // partials up to 2.4 kHz at the base pitch
+  const int n = samplesFor(2.4, kRate);
   std::vector<double> v(n);
   const double base = static_cast<double>(kSynthRate) / kCyclePeriod;
   for (int k = 0; k < 4; ++k) {
     double phase = 0.0, amp = kLevels[k];
-    const double decay = decayFactor(kDecays[k]);
+    const double decay = decayFactor(kDecays[k], kRate);
     for (int i = 0; i < n; ++i) {
-      phase += kRatios[k] * base / kSynthRate;
+      phase += kRatios[k] * base / kRate;
       if (phase >= 1.0) phase -= 1.0;
       v[i] += amp * sineTurns(phase);
       amp *= decay;
     }
   }
-  fadeEdges(v, 8, 3000);
-  return makeInstrument("bell", toPcm(v, 0.8), 64, 128);
+  fadeEdges(v, 4, 1500);
+  XmInstrument ins = makeInstrument("bell", toPcm(v, 0.8), 64, 128);
+  ins.sample.relativeNote = kSynthRelativeNote - 12;
+  return ins;
 }
 
 }  // namespace

@@ -130,7 +130,11 @@ void writeInstrument(ByteWriter& out, const XmInstrument& ins) {
   out.u8(0);  // panning loop end
   out.u8(envelopeType(ins.volumeEnvelope));
   out.u8(envelopeType(ins.panningEnvelope));
-  out.zeros(4);  // auto-vibrato type, sweep, depth, rate
+  check(ins.vibrato.type <= 3 && ins.vibrato.depth <= 15 && ins.vibrato.rate <= 63, "vibrato out of range");
+  out.u8(ins.vibrato.type);
+  out.u8(ins.vibrato.sweep);
+  out.u8(ins.vibrato.depth);
+  out.u8(ins.vibrato.rate);
   out.u16(ins.fadeout);
   out.zeros(kInstrumentHeaderSize - (out.size() - start));
 

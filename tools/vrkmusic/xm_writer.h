@@ -49,12 +49,21 @@ struct XmSample {
   int8_t relativeNote = 0;    // semitones added to the played note
 };
 
+// Automatic vibrato applied by the player to every note of an instrument.
+struct XmVibrato {
+  uint8_t type = 0;   // 0 sine, 1 square, 2 ramp down, 3 ramp up
+  uint8_t sweep = 0;  // ticks to reach full depth
+  uint8_t depth = 0;  // 0..15
+  uint8_t rate = 0;   // 0..63
+};
+
 struct XmInstrument {
   std::string name;
   XmSample sample;
   XmEnvelope volumeEnvelope;
   XmEnvelope panningEnvelope;
   uint16_t fadeout = 0;  // volume fadeout per tick after key off (0..0xFFF)
+  XmVibrato vibrato;
 };
 
 struct XmModule {
