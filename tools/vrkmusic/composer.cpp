@@ -276,6 +276,9 @@ PatternBuilder renderBlock(const Block& b, const Context& ctx) {
     if (b.pad && row % b.chordRows == 0) placePadChord(p, chordAt(b, row), ctx, row, 30);
   }
   if (b.crash) p.note(0, kFxChannel, kDrumNote, kCrash, 44);
+  // A rising snare fill leads out of every long pattern that has a backbeat.
+  if (b.groove.snare && b.rows >= 48 && b.grooveEnd >= b.rows)
+    for (int i = 0; i < 4; ++i) p.note(b.rows - 4 + i, kSnareChannel, kDrumNote, kSnare, 22 + 8 * i);
   // Whatever a part does not play is released at its start, so nothing hangs over.
   if (b.grooveEnd < b.rows) {
     releaseChannel(p, b.grooveEnd, kBassChannel);
