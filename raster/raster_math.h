@@ -4,10 +4,6 @@
 
 #include <cmath>
 #include <cstdint>
-#if defined(__SSE__) || defined(__x86_64__)
-#include <xmmintrin.h>
-#define VRK_RASTER_SSE 1
-#endif
 
 namespace vrk {
 
@@ -22,22 +18,14 @@ constexpr int32_t kInvalidInt = INT32_MIN;
 
 // Float to integer, cutting toward zero.
 inline int32_t truncToInt(float f) {
-#ifdef VRK_RASTER_SSE
-  return _mm_cvtt_ss2si(_mm_set_ss(f));
-#else
   if (!(f >= -2147483648.0f && f < 2147483648.0f)) return kInvalidInt;
   return static_cast<int32_t>(f);
-#endif
 }
 
 // Float to the nearest integer, ties to even (the FPU's default rounding).
 inline int32_t roundToInt(float f) {
-#ifdef VRK_RASTER_SSE
-  return _mm_cvt_ss2si(_mm_set_ss(f));
-#else
   if (!(f >= -2147483648.0f && f < 2147483648.0f)) return kInvalidInt;
   return static_cast<int32_t>(std::nearbyint(f));
-#endif
 }
 
 // Two's complement arithmetic that wraps like the machine's 32-bit registers.
