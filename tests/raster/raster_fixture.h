@@ -162,10 +162,10 @@ class RasterTest : public ::testing::Test {
   static uint16_t pixel(int x, int y) { return backBuffer[y * screenWidth + x]; }
 
   // The changed pixels of rows y0.. of columns x0.. as text: '#' changed, '.' not.
-  static std::string changedArea(int x0, int y0, int width, int height) {
+  static std::string changedArea(int x0, int y0, int width, int height, uint16_t background = kBackground) {
     std::string out;
     for (int y = y0; y < y0 + height; ++y) {
-      for (int x = x0; x < x0 + width; ++x) out += pixel(x, y) != kBackground ? '#' : '.';
+      for (int x = x0; x < x0 + width; ++x) out += pixel(x, y) != background ? '#' : '.';
       out += '\n';
     }
     return out;
