@@ -103,6 +103,7 @@ void benchOurRasterizer(benchmark::State& state, Workload workload, TriangleProc
   currentTexture = &texture.slot;
   triangleProc = filler;
   const PolygonProc polygon = filler == fillPersp ? clipPolygonPersp : clipPolygonUV;
+  for (int i = 0; i < kWidth * kHeight; ++i) backBuffer[i] = 0;
   for (auto _ : state) {
     for (const ScreenTriangle& t : triangles) {
       Vertex v[3] = {};
@@ -117,6 +118,9 @@ void benchOurRasterizer(benchmark::State& state, Workload workload, TriangleProc
     }
     benchmark::DoNotOptimize(backBuffer[0]);
   }
+  int covered = 0;
+  for (int i = 0; i < kWidth * kHeight; ++i) covered += backBuffer[i] != 0;
+  state.counters["covered"] = covered;
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   resetRasterState();
 }
@@ -191,10 +195,15 @@ void benchMesa(benchmark::State& state, Workload workload) {
   glVertexPointer(2, GL_FLOAT, 0, positions.data());
   glTexCoordPointer(2, GL_FLOAT, 0, texels.data());
   const GLsizei count = static_cast<GLsizei>(positions.size() / 2);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
   for (auto _ : state) {
     glDrawArrays(GL_TRIANGLES, 0, count);
     glFinish();
   }
+  int covered = 0;
+  for (int i = 0; i < kWidth * kHeight; ++i) covered += mesa.colour[i * 4 + 3] != 0;
+  state.counters["covered"] = covered;
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
