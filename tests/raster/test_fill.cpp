@@ -241,6 +241,48 @@ TEST_F(FillTest, PerspectiveHeadOnMatchesScreenLinearTexels) {
   for (int x = 11; x < 30; ++x) EXPECT_EQ(pixel(x, 11), x + 256 * 3) << x;
 }
 
+TEST_F(FillTest, RowsCutByTheViewKeepTheirTexels) {
+  // A triangle drawn straight into a narrow view shows, inside it, exactly the pixels it has
+  // when the view is the whole screen: cut spans start with the texels of their first pixel.
+  paintTexture(textures.slot(0), [](int u, int v) { return (u * 7) ^ (v * 131); });
+  for (int i = 0; i < 65536; ++i) textures.slot(2)->pixels8[i] = static_cast<uint8_t>(i * 13 >> 3);
+  for (int i = 0; i < 65536; ++i) textures.slot(2)->fogTable[i] = static_cast<uint16_t>(i);
+  Vertex a = prepared(3.3f, 2.7f, 17, 250, 10), b = prepared(20.2f, 90.1f, 300, 40, 200),
+         c = prepared(150.6f, 60.4f, -90, 120, 90);
+  for (Vertex* p : {&a, &b, &c}) {
+    p->view[2] = 1.0f + p->sx / 40.0f;  // varying depth for the perspective members
+    p->spare[2] = 1.0f / p->view[2];
+    p->spare[0] = p->u * p->spare[2];
+    p->spare[1] = p->v * p->spare[2];
+    p->viewNormal[0] = p->v;
+    p->viewNormal[1] = p->u;
+  }
+  for (const Filler& f : kFillers) {
+    SCOPED_TRACE(f.name);
+    viewXMin = 0;
+    viewXMax = 320;
+    viewYMin = 0;
+    viewYMax = 240;
+    fill(kBackground);
+    draw(f, a, b, c);
+    const std::vector<uint16_t> whole(backBuffer, backBuffer + 320 * 240);
+    EXPECT_NE(whole[40 * 320 + 40], kBackground);  // the left side of the view is covered
+    EXPECT_NE(whole[69 * 320 + 89], kBackground);
+    viewXMin = 40;
+    viewXMax = 90;
+    viewYMin = 20;
+    viewYMax = 70;
+    fill(kBackground);
+    draw(f, a, b, c);
+    for (int y = 0; y < 240; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        const bool inside = x >= 40 && x < 90 && y >= 20 && y < 70;
+        ASSERT_EQ(pixel(x, y), inside ? whole[y * 320 + x] : kBackground) << x << " " << y;
+      }
+    }
+  }
+}
+
 TEST_F(FillTest, EmptyOrWrongTexturesDrawNothing) {
   currentTexture = textures.slot(2);  // an 8-bit texture for a 16-bit filler
   secondTexture = nullptr;
