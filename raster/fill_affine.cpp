@@ -10,13 +10,24 @@
 
 namespace vrk {
 
+namespace {
+
+// A view edge in pixels, kept within 0..limit (NaN gives 0).
+int32_t clampedEdge(float edge, int32_t limit) {
+  if (!(edge > 0.0f)) return 0;
+  if (!(edge < static_cast<float>(limit))) return limit;
+  return truncToInt(edge);
+}
+
+}  // namespace
+
 PixelRect viewPixelRect() {
   PixelRect rect{0, 0, 0, 0};
   if (!backBuffer) return rect;
-  rect.colMin = std::max(0, truncToInt(std::floor(viewXMin)));
-  rect.colEnd = std::min(screenWidth, truncToInt(std::ceil(viewXMax)));
-  rect.rowMin = std::max(0, truncToInt(std::floor(viewYMin)));
-  rect.rowEnd = std::min(screenHeight, truncToInt(std::ceil(viewYMax)));
+  rect.colMin = clampedEdge(std::floor(viewXMin), screenWidth);
+  rect.colEnd = clampedEdge(std::ceil(viewXMax), screenWidth);
+  rect.rowMin = clampedEdge(std::floor(viewYMin), screenHeight);
+  rect.rowEnd = clampedEdge(std::ceil(viewYMax), screenHeight);
   // A span is never longer than the scratch lines.
   rect.colEnd = std::min(rect.colEnd, rect.colMin + kLineSize);
   return rect;
