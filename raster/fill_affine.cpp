@@ -1,0 +1,240 @@
+// Flat and affine texture fillers: the edge walker with 16.16 edge values and one integer
+// division per coordinate per row.
+#include <cstdint>
+
+#include "raster/edge_walker.h"
+#include "raster/fillers.h"
+#include "raster/raster_state.h"
+#include "raster/span.h"
+#include "video/framebuffer.h"
+
+namespace vrk {
+
+namespace {
+
+// A view edge in pixels, kept within 0..limit (NaN gives 0).
+int32_t clampedEdge(float edge, int32_t limit) {
+  if (!(edge > 0.0f)) return 0;
+  if (!(edge < static_cast<float>(limit))) return limit;
+  return truncToInt(edge);
+}
+
+}  // namespace
+
+PixelRect viewPixelRect() {
+  PixelRect rect{0, 0, 0, 0};
+  if (!backBuffer) return rect;
+  rect.colMin = clampedEdge(std::floor(viewXMin), screenWidth);
+  rect.colEnd = clampedEdge(std::ceil(viewXMax), screenWidth);
+  rect.rowMin = clampedEdge(std::floor(viewYMin), screenHeight);
+  rect.rowEnd = clampedEdge(std::ceil(viewYMax), screenHeight);
+  // A span is never longer than the scratch lines.
+  rect.colEnd = std::min(rect.colEnd, rect.colMin + kLineSize);
+  return rect;
+}
+
+const uint16_t* texels16Of(const Texture* texture) {
+  return texture && texture->kind == kTexture16 ? texture->pixels16 : nullptr;
+}
+
+const uint16_t* maskPlaneOf(const Texture* texture) {
+  const uint16_t* texels = texels16Of(texture);
+  if (!texels) return nullptr;
+  const uint16_t* wanted = texels + kTexelCount;
+  if (texels16Of(secondTexture) == wanted) return wanted;
+  const Scene* scene = currentScene;
+  if (!scene || !scene->rawtext) return nullptr;
+  for (int32_t slot = 0; slot < scene->nbrmaterial; ++slot) {
+    if (texels16Of(&scene->rawtext[slot]) == wanted) return wanted;
+  }
+  return nullptr;
+}
+
+namespace {
+
+struct NoAttrs {
+  static constexpr int kCount = 0;
+  static void read(const Vertex&, float*) {}
+};
+struct TexelAttrs {
+  static constexpr int kCount = 2;
+  static void read(const Vertex& v, float* out) {
+    out[0] = v.u;
+    out[1] = v.v;
+  }
+};
+struct EnvAttrs {
+  static constexpr int kCount = 2;
+  static void read(const Vertex& v, float* out) {
+    out[0] = v.viewNormal[0];
+    out[1] = v.viewNormal[1];
+  }
+};
+struct TexelEnvAttrs {
+  static constexpr int kCount = 4;
+  static void read(const Vertex& v, float* out) {
+    out[0] = v.u;
+    out[1] = v.v;
+    out[2] = v.viewNormal[0];
+    out[3] = v.viewNormal[1];
+  }
+};
+
+enum class SpanRange {
+  kFloor,    // pixels xL >> 16 to (xR >> 16) - 1
+  kCeiling,  // first pixel xL >> 16, count from the ceilings of both edges
+};
+
+template <SpanRange kRange>
+int32_t spanCount(int32_t xL, int32_t xR) {
+  if constexpr (kRange == SpanRange::kFloor) {
+    return (xR >> kFracBits) - (xL >> kFracBits);
+  } else {
+    return (wrapAdd(xR, kFracOne - 1) >> kFracBits) - (wrapAdd(xL, kFracOne - 1) >> kFracBits);
+  }
+}
+
+TextureSpan textureSpan;  // parameter block of the affine texture spans
+
+// Texture span of pair (i, i + 1) of the edges' attributes over n pixels, starting skip pixels
+// in; the steps are not moved to the pixel centres.
+template <class Edge>
+void setTexelPair(const Edge& left, const Edge& right, int i, int32_t n, int32_t skip) {
+  textureSpan.du = wrapSub(right.value[i], left.value[i]) / n;
+  textureSpan.dv = wrapSub(right.value[i + 1], left.value[i + 1]) / n;
+  textureSpan.u = wrapAdd(left.value[i], wrapMul(textureSpan.du, skip));
+  textureSpan.v = wrapAdd(left.value[i + 1], wrapMul(textureSpan.dv, skip));
+}
+
+enum class SpanWork {
+  kCopy,       // texture into the back buffer
+  kMask,       // texture where the mask is not 0
+  kAdd,        // texture added to the back buffer
+  kCopyAddEnv, // texture, then the second texture added by the environment coordinates
+};
+
+template <class Attrs, SpanRange kRange, SpanWork kWork>
+struct AffineTextureRows {
+  using Edge = AffineEdge<Attrs>;
+  const uint16_t* texels;
+  const uint16_t* second;  // mask plane (kMask) or environment map (kCopyAddEnv)
+  PixelRect rect;
+
+  void beginPass(const Edge&, const Edge&) {}
+
+  void drawRow(int32_t y, const Edge& left, const Edge& right) {
+    const int32_t xs = left.x >> kFracBits;
+    const int32_t n = spanCount<kRange>(left.x, right.x);
+    if (n <= 0) return;
+    int32_t skip, count;
+    if (!cutSpan(rect, xs, n, skip, count)) return;
+    uint16_t* destination = backBufferRow(y) + xs + skip;
+    setTexelPair(left, right, 0, n, skip);
+    textureSpan.texels = texels;
+    textureSpan.count = count;
+    if constexpr (kWork == SpanWork::kCopy) {
+      textureSpan.destination = destination;
+      spanTexture(textureSpan);
+    } else if constexpr (kWork == SpanWork::kMask) {
+      textureSpan.destination = destination;
+      textureSpan.mask = second;
+      spanTextureMask(textureSpan);
+    } else if constexpr (kWork == SpanWork::kAdd) {
+      textureSpan.destination = lineBuffer16;
+      spanTexture(textureSpan);
+      additiveSpan(destination, lineBuffer16, count);
+    } else {
+      textureSpan.destination = destination;
+      spanTexture(textureSpan);
+      setTexelPair(left, right, 2, n, skip);
+      textureSpan.texels = second;
+      textureSpan.destination = lineBuffer16;
+      spanTexture(textureSpan);
+      additiveSpan(destination, lineBuffer16, count);
+    }
+  }
+};
+
+template <class Attrs, SpanRange kRange, SpanWork kWork>
+void fillAffine(const Vertex* a, const Vertex* b, const Vertex* c, const uint16_t* texels,
+                const uint16_t* second) {
+  if (!texels) return;
+  AffineTextureRows<Attrs, kRange, kWork> rows{texels, second, viewPixelRect()};
+  walkTriangle<AffineEdge<Attrs>>(a, b, c, rows.rect, rows);
+}
+
+// The flat fillers: fillFlat through spanFill, fillFlatPreview with its own loop.
+template <bool kPreview>
+struct FlatRows {
+  using Edge = AffineEdge<NoAttrs>;
+  uint16_t colour;
+  PixelRect rect;
+
+  void beginPass(const Edge&, const Edge&) {}
+
+  void drawRow(int32_t y, const Edge& left, const Edge& right) {
+    const int32_t xs = left.x >> kFracBits;
+    const int32_t n = spanCount<SpanRange::kFloor>(left.x, right.x);
+    if (n <= 0) return;
+    int32_t skip, count;
+    if (!cutSpan(rect, xs, n, skip, count)) return;
+    uint16_t* destination = backBufferRow(y) + xs + skip;
+    if constexpr (kPreview) {
+      for (uint16_t* end = destination + count; destination < end; ++destination) *destination = colour;
+    } else {
+      spanFill(destination, count, colour);
+    }
+  }
+};
+
+template <bool kPreview>
+void fillFlatColour(const Vertex* a, const Vertex* b, const Vertex* c) {
+  FlatRows<kPreview> rows{flatColor, viewPixelRect()};
+  walkTriangle<AffineEdge<NoAttrs>>(a, b, c, rows.rect, rows);
+}
+
+}  // namespace
+
+void fillFlat(Vertex* a, Vertex* b, Vertex* c) { fillFlatColour<false>(a, b, c); }
+
+void fillFlatPreview(Vertex* a, Vertex* b, Vertex* c) { fillFlatColour<true>(a, b, c); }
+
+void fillTexture(Vertex* a, Vertex* b, Vertex* c) {
+  fillAffine<TexelAttrs, SpanRange::kCeiling, SpanWork::kCopy>(a, b, c, texels16Of(currentTexture), nullptr);
+}
+
+void fillEnv(Vertex* a, Vertex* b, Vertex* c) {
+  fillAffine<EnvAttrs, SpanRange::kCeiling, SpanWork::kCopy>(a, b, c, texels16Of(currentTexture), nullptr);
+}
+
+void fillTextureAdd(Vertex* a, Vertex* b, Vertex* c) {
+  fillAffine<TexelAttrs, SpanRange::kFloor, SpanWork::kAdd>(a, b, c, texels16Of(currentTexture), nullptr);
+}
+
+void fillEnvAdd(Vertex* a, Vertex* b, Vertex* c) {
+  fillAffine<EnvAttrs, SpanRange::kFloor, SpanWork::kAdd>(a, b, c, texels16Of(currentTexture), nullptr);
+}
+
+void fillTextureEnv(Vertex* a, Vertex* b, Vertex* c) {
+  const uint16_t* environment = texels16Of(secondTexture);
+  // Without an environment map the texture is drawn alone.
+  if (!environment) {
+    fillAffine<TexelAttrs, SpanRange::kFloor, SpanWork::kCopy>(a, b, c, texels16Of(currentTexture), nullptr);
+    return;
+  }
+  fillAffine<TexelEnvAttrs, SpanRange::kFloor, SpanWork::kCopyAddEnv>(a, b, c, texels16Of(currentTexture),
+                                                                     environment);
+}
+
+void fillTextureMask(Vertex* a, Vertex* b, Vertex* c) {
+  const uint16_t* texels = texels16Of(currentTexture);
+  const uint16_t* mask = maskPlaneOf(currentTexture);
+  // Without a mask plane the texture is drawn opaque.
+  if (mask) {
+    fillAffine<TexelAttrs, SpanRange::kCeiling, SpanWork::kMask>(a, b, c, texels, mask);
+  } else {
+    fillAffine<TexelAttrs, SpanRange::kCeiling, SpanWork::kCopy>(a, b, c, texels, nullptr);
+  }
+}
+
+}  // namespace vrk

@@ -1,0 +1,103 @@
+// Fog fillers: 8-bit textures seen through their fog tables. Each span is drawn in three
+// passes: texel indices into indexLine, fog levels into levelLine, colours into the picture.
+#include <cstdint>
+
+#include "raster/edge_walker.h"
+#include "raster/fillers.h"
+#include "raster/persp_rows.h"
+#include "raster/raster_state.h"
+#include "raster/span.h"
+#include "video/framebuffer.h"
+
+namespace vrk {
+namespace {
+
+struct TexelFogAttrs {
+  static constexpr int kCount = 3;
+  static void read(const Vertex& v, float* out) {
+    out[0] = v.u;
+    out[1] = v.v;
+    out[2] = v.intensity[3];
+  }
+};
+
+IndexSpan indexSpan;  // parameter block of spanIndex
+PerspSpan fogPerspSpan;  // parameter block of spanIndexPersp
+
+// Level and colour passes of n pixels, count of them visible from pixel skip on. The level is
+// not stepped to the first pixel: the span starts with the left edge's level.
+void drawFogPasses(uint16_t* destination, const uint16_t* fogTable, int32_t fogLeft, int32_t fogRight,
+                   int32_t n, int32_t skip, int32_t count) {
+  const int32_t step = (wrapSub(fogRight, fogLeft) / n) >> 8;
+  const int32_t start = wrapAdd(fogLeft >> 8, wrapMul(step, skip));
+  spanLevel(levelLine, count, start, step);
+  spanFog(destination, count, fogTable, indexLine, levelLine);
+}
+
+struct AffineFogRows {
+  using Edge = AffineEdge<TexelFogAttrs>;
+  const uint16_t* fogTable;
+  PixelRect rect;
+
+  void beginPass(const Edge&, const Edge&) {}
+
+  void drawRow(int32_t y, const Edge& left, const Edge& right) {
+    const int32_t xs = left.x >> kFracBits;
+    const int32_t n = (wrapAdd(right.x, kFracOne - 1) >> kFracBits) - (wrapAdd(left.x, kFracOne - 1) >> kFracBits);
+    if (n <= 0) return;
+    int32_t skip, count;
+    if (!cutSpan(rect, xs, n, skip, count)) return;
+    indexSpan.du = wrapSub(right.value[0], left.value[0]) / n;
+    indexSpan.dv = wrapSub(right.value[1], left.value[1]) / n;
+    indexSpan.u = wrapAdd(left.value[0], wrapMul(indexSpan.du, skip));
+    indexSpan.v = wrapAdd(left.value[1], wrapMul(indexSpan.dv, skip));
+    indexSpan.destination = indexLine;
+    indexSpan.count = count;
+    spanIndex(indexSpan);
+    drawFogPasses(backBufferRow(y) + xs + skip, fogTable, left.value[2], right.value[2], n, skip, count);
+  }
+};
+
+struct PerspFogRows {
+  using Edge = PerspEdge<true>;
+  const uint16_t* fogTable;
+  PixelRect rect;
+  PerspGradients gradients;
+
+  void beginPass(const Edge& left, const Edge& right) { gradients.compute(left, right); }
+
+  void drawRow(int32_t y, const Edge& left, const Edge& right) {
+    int32_t xs;
+    const int32_t n = setUpPerspRow(left, right, gradients, xs, fogPerspSpan);
+    if (n <= 0) return;
+    int32_t skip, count;
+    if (!cutSpan(rect, xs, n, skip, count)) return;
+    fogPerspSpan.count = skip + count;
+    fogPerspSpan.skip = skip;
+    fogPerspSpan.destination8 = indexLine;
+    spanIndexPersp(fogPerspSpan);
+    drawFogPasses(backBufferRow(y) + xs + skip, fogTable, left.fog, right.fog, n, skip, count);
+  }
+};
+
+bool usableFogTexture(const Texture* texture) {
+  return texture && texture->kind == kTexture8 && texture->pixels8 && texture->fogTable;
+}
+
+}  // namespace
+
+void fillTextureFog(Vertex* a, Vertex* b, Vertex* c) {
+  if (!usableFogTexture(currentTexture)) return;
+  indexSpan.texels = currentTexture->pixels8;
+  AffineFogRows rows{currentTexture->fogTable, viewPixelRect()};
+  walkTriangle<AffineEdge<TexelFogAttrs>>(a, b, c, rows.rect, rows);
+}
+
+void fillPerspFog(Vertex* a, Vertex* b, Vertex* c) {
+  if (!usableFogTexture(currentTexture)) return;
+  fogPerspSpan.texels8 = currentTexture->pixels8;
+  PerspFogRows rows{currentTexture->fogTable, viewPixelRect(), {}};
+  walkTriangle<PerspEdge<true>>(a, b, c, rows.rect, rows);
+}
+
+}  // namespace vrk

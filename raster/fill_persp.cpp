@@ -1,0 +1,83 @@
+// Perspective-correct texture fillers: float edge values, one division per 16 pixels.
+#include <cstdint>
+
+#include "raster/edge_walker.h"
+#include "raster/fillers.h"
+#include "raster/persp_rows.h"
+#include "raster/raster_state.h"
+#include "raster/span.h"
+#include "video/framebuffer.h"
+
+namespace vrk {
+namespace {
+
+PerspSpan perspSpan;  // parameter block of the perspective spans
+
+enum class PerspWork {
+  kCopy,  // into the back buffer
+  kAdd,   // into lineBuffer16, then added to the back buffer
+  kMask,  // into the back buffer where the mask is not 0
+};
+
+template <PerspWork kWork>
+struct PerspRows {
+  using Edge = PerspEdge<false>;
+  PixelRect rect;
+  PerspGradients gradients;
+
+  void beginPass(const Edge& left, const Edge& right) { gradients.compute(left, right); }
+
+  void drawRow(int32_t y, const Edge& left, const Edge& right) {
+    int32_t xs;
+    const int32_t n = setUpPerspRow(left, right, gradients, xs, perspSpan);
+    if (n <= 0) return;
+    int32_t skip, count;
+    if (!cutSpan(rect, xs, n, skip, count)) return;
+    uint16_t* destination = backBufferRow(y) + xs + skip;
+    perspSpan.count = skip + count;
+    perspSpan.skip = skip;
+    if constexpr (kWork == PerspWork::kCopy) {
+      perspSpan.destination = destination;
+      spanPersp(perspSpan);
+    } else if constexpr (kWork == PerspWork::kAdd) {
+      perspSpan.destination = lineBuffer16;
+      spanPersp(perspSpan);
+      additiveSpan(destination, lineBuffer16, count);
+    } else {
+      perspSpan.destination = destination;
+      spanPerspMask(perspSpan);
+    }
+  }
+};
+
+template <PerspWork kWork>
+void fillPerspective(const Vertex* a, const Vertex* b, const Vertex* c, const uint16_t* texels,
+                     const uint16_t* mask) {
+  if (!texels) return;
+  perspSpan.texels = texels;
+  perspSpan.mask = mask;
+  PerspRows<kWork> rows{viewPixelRect(), {}};
+  walkTriangle<PerspEdge<false>>(a, b, c, rows.rect, rows);
+}
+
+}  // namespace
+
+void fillPersp(Vertex* a, Vertex* b, Vertex* c) {
+  fillPerspective<PerspWork::kCopy>(a, b, c, texels16Of(currentTexture), nullptr);
+}
+
+void fillPerspAdd(Vertex* a, Vertex* b, Vertex* c) {
+  fillPerspective<PerspWork::kAdd>(a, b, c, texels16Of(currentTexture), nullptr);
+}
+
+void fillPerspMask(Vertex* a, Vertex* b, Vertex* c) {
+  const uint16_t* mask = maskPlaneOf(currentTexture);
+  // Without a mask plane the texture is drawn opaque.
+  if (mask) {
+    fillPerspective<PerspWork::kMask>(a, b, c, texels16Of(currentTexture), mask);
+  } else {
+    fillPerspective<PerspWork::kCopy>(a, b, c, texels16Of(currentTexture), nullptr);
+  }
+}
+
+}  // namespace vrk

@@ -1,0 +1,53 @@
+// Number formats of the rasterizer: 16.16 fixed point, the float-to-integer conversions of
+// the fillers, wrapping 32-bit arithmetic and texel addressing inside a 256 x 256 texture.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace vrk {
+
+// Fixed point, 32 bit as 16.16.
+constexpr int kFracBits = 16;
+constexpr int32_t kFracOne = 1 << kFracBits;
+constexpr float kFracScale = 65536.0f;
+
+// Conversion failures (NaN, out of the 32-bit range) give INT32_MIN, the integer the FPU stores
+// for an invalid conversion, so no conversion is ever undefined.
+constexpr int32_t kInvalidInt = INT32_MIN;
+
+// Float to integer, cutting toward zero.
+inline int32_t truncToInt(float f) {
+  if (!(f >= -2147483648.0f && f < 2147483648.0f)) return kInvalidInt;
+  return static_cast<int32_t>(f);
+}
+
+// Float to the nearest integer, ties to even (the FPU's default rounding).
+inline int32_t roundToInt(float f) {
+  if (!(f >= -2147483648.0f && f < 2147483648.0f)) return kInvalidInt;
+  return static_cast<int32_t>(std::nearbyint(f));
+}
+
+// Two's complement arithmetic that wraps like the machine's 32-bit registers.
+inline int32_t wrapAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t wrapSub(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+inline int32_t wrapMul(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+// Textures are 256 x 256: the integer parts of v and u (bits 16 to 23 of their 16.16 values)
+// form the texel index, so coordinates wrap every 256 texels, negative ones included.
+constexpr int kTextureSize = 256;
+constexpr int kTexelCount = kTextureSize * kTextureSize;
+constexpr uint32_t kTexelRowMask = 0xFF00;
+constexpr uint32_t kTexelColumnMask = 0xFF;
+
+inline uint32_t texelIndex(uint32_t u, uint32_t v) {
+  return ((v >> 8) & kTexelRowMask) | ((u >> kFracBits) & kTexelColumnMask);
+}
+
+}  // namespace vrk

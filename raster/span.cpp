@@ -1,0 +1,159 @@
+// The span loops: fetch, look up, store, step.
+#include "raster/span.h"
+
+#include "raster/raster_math.h"
+
+namespace vrk {
+
+uint16_t lineBuffer16[kLineSize];
+uint8_t indexLine[kLineSize];
+uint8_t levelLine[kLineSize];
+
+void spanFill(uint16_t* destination, int32_t count, uint16_t colour) {
+  for (int32_t i = 0; i < count; ++i) destination[i] = colour;
+}
+
+void spanTexture(const TextureSpan& span) {
+  const uint16_t* texels = span.texels;
+  uint16_t* destination = span.destination;
+  uint32_t u = static_cast<uint32_t>(span.u);
+  uint32_t v = static_cast<uint32_t>(span.v);
+  const uint32_t du = static_cast<uint32_t>(span.du);
+  const uint32_t dv = static_cast<uint32_t>(span.dv);
+  for (int32_t i = 0; i < span.count; ++i) {
+    destination[i] = texels[texelIndex(u, v)];
+    u += du;
+    v += dv;
+  }
+}
+
+void spanTextureMask(const TextureSpan& span) {
+  const uint16_t* texels = span.texels;
+  const uint16_t* mask = span.mask;
+  uint16_t* destination = span.destination;
+  uint32_t u = static_cast<uint32_t>(span.u);
+  uint32_t v = static_cast<uint32_t>(span.v);
+  const uint32_t du = static_cast<uint32_t>(span.du);
+  const uint32_t dv = static_cast<uint32_t>(span.dv);
+  for (int32_t i = 0; i < span.count; ++i) {
+    const uint16_t texel = texels[texelIndex(u, v)];
+    u += du;
+    v += dv;
+    // The mask is looked up where the next pixel samples the texture.
+    if (mask[texelIndex(u, v)] != 0) destination[i] = texel;
+  }
+}
+
+void spanIndex(const IndexSpan& span) {
+  const uint8_t* texels = span.texels;
+  uint8_t* destination = span.destination;
+  uint32_t u = static_cast<uint32_t>(span.u);
+  uint32_t v = static_cast<uint32_t>(span.v);
+  const uint32_t du = static_cast<uint32_t>(span.du);
+  const uint32_t dv = static_cast<uint32_t>(span.dv);
+  for (int32_t i = 0; i < span.count; ++i) {
+    destination[i] = texels[texelIndex(u, v)];
+    u += du;
+    v += dv;
+  }
+}
+
+namespace {
+
+// Pixel writers of the perspective block loop.
+struct WriteTexel16 {
+  const uint16_t* texels;
+  uint16_t* destination;
+  void operator()(int32_t i, uint32_t u, uint32_t v, uint32_t, uint32_t) const {
+    destination[i] = texels[texelIndex(u, v)];
+  }
+};
+
+struct WriteTexelMasked {
+  const uint16_t* texels;
+  const uint16_t* mask;
+  uint16_t* destination;
+  void operator()(int32_t i, uint32_t u, uint32_t v, uint32_t nextU, uint32_t nextV) const {
+    if (mask[texelIndex(nextU, nextV)] != 0) destination[i] = texels[texelIndex(u, v)];
+  }
+};
+
+struct WriteTexel8 {
+  const uint8_t* texels;
+  uint8_t* destination;
+  void operator()(int32_t i, uint32_t u, uint32_t v, uint32_t, uint32_t) const {
+    destination[i] = texels[texelIndex(u, v)];
+  }
+};
+
+// The block scheme shared by the perspective spans. The division for the following block is
+// done before the block's pixels are written. Pixel i goes to write(i - skip, ...).
+template <class Write>
+void walkPerspBlocks(const PerspSpan& span, const Write& write) {
+  int32_t uStart = span.uStart;
+  int32_t vStart = span.vStart;
+  float uz = span.uzEnd;
+  float vz = span.vzEnd;
+  float iz = span.izEnd;
+  float z = span.zEnd;
+  const int32_t skip = span.skip;
+  int32_t first = 0;  // pixel index of the block's first pixel
+  int32_t remaining = span.count;
+  while (remaining > 0) {
+    const int32_t block = remaining >= kPerspBlock ? kPerspBlock : remaining;
+    remaining -= block;
+    const int32_t uEnd = roundToInt(uz * z);
+    const int32_t vEnd = roundToInt(vz * z);
+    const uint32_t du = static_cast<uint32_t>(wrapSub(uEnd, uStart) >> kPerspBlockShift);
+    const uint32_t dv = static_cast<uint32_t>(wrapSub(vEnd, vStart) >> kPerspBlockShift);
+    uz += span.uzStep;
+    vz += span.vzStep;
+    iz += span.izStep;
+    const float nextZ = kFracScale / iz;
+    if (first + block > skip) {
+      int32_t k = skip > first ? skip - first : 0;
+      uint32_t u = static_cast<uint32_t>(uStart) + du * static_cast<uint32_t>(k);
+      uint32_t v = static_cast<uint32_t>(vStart) + dv * static_cast<uint32_t>(k);
+      for (; k < block; ++k) {
+        const uint32_t nextU = u + du;
+        const uint32_t nextV = v + dv;
+        write(first + k - skip, u, v, nextU, nextV);
+        u = nextU;
+        v = nextV;
+      }
+    }
+    uStart = uEnd;
+    vStart = vEnd;
+    z = nextZ;
+    first += block;
+  }
+}
+
+}  // namespace
+
+void spanPersp(const PerspSpan& span) {
+  walkPerspBlocks(span, WriteTexel16{span.texels, span.destination});
+}
+
+void spanPerspMask(const PerspSpan& span) {
+  walkPerspBlocks(span, WriteTexelMasked{span.texels, span.mask, span.destination});
+}
+
+void spanIndexPersp(const PerspSpan& span) {
+  walkPerspBlocks(span, WriteTexel8{span.texels8, span.destination8});
+}
+
+void spanLevel(uint8_t* destination, int32_t count, int32_t start, int32_t step) {
+  uint32_t level = static_cast<uint32_t>(start);
+  for (int32_t i = 0; i < count; ++i) {
+    destination[i] = static_cast<uint8_t>((level >> 8) & 255);
+    level += static_cast<uint32_t>(step);
+  }
+}
+
+void spanFog(uint16_t* destination, int32_t count, const uint16_t* fogTable, const uint8_t* index,
+             const uint8_t* level) {
+  for (int32_t i = 0; i < count; ++i) destination[i] = fogTable[(index[i] << 8) | level[i]];
+}
+
+}  // namespace vrk

@@ -1,0 +1,213 @@
+// Wireframe faces, line clipping and the additive line drawers.
+#include "raster/wire.h"
+
+#include <cmath>
+
+#include "engine/engine_state.h"
+#include "raster/clip.h"
+#include "raster/edge_walker.h"
+#include "raster/fillers.h"
+#include "raster/raster_math.h"
+#include "raster/raster_state.h"
+#include "video/framebuffer.h"
+
+namespace vrk {
+namespace {
+
+// Adds lineIntensity to one pixel; pixels outside the view rectangle are left alone.
+inline void touchPixel(const PixelRect& rect, int32_t x, int32_t y) {
+  if (x < rect.colMin || x >= rect.colEnd || y < rect.rowMin || y >= rect.rowEnd) return;
+  uint16_t& pixel = backBufferRow(y)[x];
+  pixel = addLineIntensity(pixel, lineIntensity);
+}
+
+// Pixels first..last of a row, inclusive.
+void touchRun(const PixelRect& rect, int32_t y, int32_t first, int32_t last) {
+  if (y < rect.rowMin || y >= rect.rowEnd) return;
+  if (first < rect.colMin) first = rect.colMin;
+  if (last >= rect.colEnd) last = rect.colEnd - 1;
+  uint16_t* row = backBufferRow(y);
+  for (int32_t x = first; x <= last; ++x) row[x] = addLineIntensity(row[x], lineIntensity);
+}
+
+// The rectangle a segment is clipped to. The last column and row are exclusive for clipLine
+// (a crossing point moves one pixel in) and inclusive for drawThickLine.
+struct LineBounds {
+  float xMin, xMax, yMin, yMax;
+  float lastOffset;  // subtracted from a crossing point on the right or bottom side
+};
+
+// Cuts the segment against top, bottom, left and right in this order, replacing an end point
+// outside by the crossing point. Returns false when the segment lies outside.
+bool clipSegment(const LineBounds& b, float& x0, float& y0, float& x1, float& y1) {
+  auto crossAtY = [&](float y, bool first) {
+    const float t = (y - y0) / (y1 - y0);
+    const float x = x0 + (x1 - x0) * t;
+    if (first) {
+      x0 = x;
+      y0 = y;
+    } else {
+      x1 = x;
+      y1 = y;
+    }
+  };
+  auto crossAtX = [&](float x, bool first) {
+    const float t = (x - x0) / (x1 - x0);
+    const float y = y0 + (y1 - y0) * t;
+    if (first) {
+      x0 = x;
+      y0 = y;
+    } else {
+      x1 = x;
+      y1 = y;
+    }
+  };
+  // Top.
+  bool in0 = y0 >= b.yMin, in1 = y1 >= b.yMin;
+  if (!in0 && !in1) return false;
+  if (!in0 || !in1) crossAtY(b.yMin, !in0);
+  // Bottom.
+  in0 = y0 < b.yMax;
+  in1 = y1 < b.yMax;
+  if (!in0 && !in1) return false;
+  if (!in0 || !in1) {
+    crossAtY(b.yMax, !in0);
+    (in0 ? y1 : y0) = b.yMax - b.lastOffset;
+  }
+  // Left.
+  in0 = x0 >= b.xMin;
+  in1 = x1 >= b.xMin;
+  if (!in0 && !in1) return false;
+  if (!in0 || !in1) crossAtX(b.xMin, !in0);
+  // Right.
+  in0 = x0 < b.xMax;
+  in1 = x1 < b.xMax;
+  if (!in0 && !in1) return false;
+  if (!in0 || !in1) {
+    crossAtX(b.xMax, !in0);
+    (in0 ? x1 : x0) = b.xMax - b.lastOffset;
+  }
+  return true;
+}
+
+}  // namespace
+
+void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (!backBuffer) return;
+  // End points far outside any picture cannot come from clipLine.
+  constexpr int32_t kFar = 1 << 14;
+  for (int32_t c : {x0, y0, x1, y1}) {
+    if (c < -kFar || c > kFar) return;
+  }
+  const PixelRect rect = viewPixelRect();
+  const int64_t dx2 = 2 * std::abs(static_cast<int64_t>(x1) - x0);
+  const int64_t dy2 = 2 * std::abs(static_cast<int64_t>(y1) - y0);
+  const int32_t xStep = x1 < x0 ? -1 : 1;
+  const int32_t rowStep = y1 < y0 ? -1 : 1;
+  int32_t x = x0;
+  int32_t y = y0;
+  if (dy2 < dx2) {
+    int64_t e = dy2 - dx2 / 2;
+    while (x != x1) {
+      touchPixel(rect, x, y);
+      if (e >= 0) {
+        y += rowStep;
+        e -= dx2;
+      }
+      x += xStep;
+      e += dy2;
+    }
+  } else {
+    int64_t e = dx2 - dy2 / 2;
+    while (y != y1) {
+      touchPixel(rect, x, y);
+      if (e >= 0) {
+        x += xStep;
+        e -= dy2;
+      }
+      y += rowStep;
+      e += dx2;
+    }
+  }
+}
+
+void clipLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  float fx0 = static_cast<float>(x0), fy0 = static_cast<float>(y0);
+  float fx1 = static_cast<float>(x1), fy1 = static_cast<float>(y1);
+  const LineBounds bounds{viewXMin, viewXMax, viewYMin, viewYMax, 1.0f};
+  if (!clipSegment(bounds, fx0, fy0, fx1, fy1)) return;
+  drawLine(truncToInt(fx0), truncToInt(fy0), truncToInt(fx1), truncToInt(fy1));
+}
+
+void drawSpanLine(float x0, float y0, float x1, float y1) {
+  if (!backBuffer) return;
+  const PixelRect rect = viewPixelRect();
+  const float firstRow = std::ceil(y0);
+  const int32_t y = truncToInt(firstRow);
+  const int32_t rows = truncToInt(std::ceil(y1) - firstRow);
+  if (rows < 1) {
+    // Both runs are drawn; a very short segment gets the intensity twice.
+    if (y < rect.rowMin || y >= rect.rowEnd) return;
+    for (int32_t i = std::max(truncToInt(x0), rect.colMin); static_cast<float>(i) < x1 + 1.0f && i < rect.colEnd; ++i) {
+      touchPixel(rect, i, y);
+    }
+    for (int32_t j = std::max(truncToInt(x1), rect.colMin); static_cast<float>(j) < x0 + 1.0f && j < rect.colEnd; ++j) {
+      touchPixel(rect, j, y);
+    }
+    return;
+  }
+  const float slope = (x1 - x0) / (y1 - y0);
+  float x = x0 + (firstRow - y0) * slope;
+  int32_t previous = truncToInt(x);
+  for (int32_t r = 0; r < rows && y + r < rect.rowEnd; ++r) {
+    const int32_t current = truncToInt(x);
+    if (x1 > x0) {
+      touchRun(rect, y + r, previous, current);
+    } else {
+      touchRun(rect, y + r, current, previous);
+    }
+    previous = current;
+    x += slope;
+  }
+}
+
+void drawThickLine(float x0, float y0, float x1, float y1) {
+  if (y1 < y0) {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+  }
+  const LineBounds shrunk{viewXMin + 1.0f, viewXMax - 1.0f, viewYMin + 1.0f, viewYMax - 1.0f, 0.0f};
+  if (!clipSegment(shrunk, x0, y0, x1, y1)) return;
+  drawSpanLine(x0, y0, x1, y1);
+  drawSpanLine(x0 + wireOffset, y0, x1 + wireOffset, y1);
+  drawSpanLine(x0 - wireOffset, y0, x1 - wireOffset, y1);
+}
+
+void drawWireFace(Face* face) {
+  Vertex* corners;
+  const int count = clipFaceNearForLines(face, corners);
+  for (int i = 0; i < count; ++i) {
+    const Vertex& c = corners[i];
+    const Vertex& d = corners[i + 1 == count ? 0 : i + 1];
+    clipLine(truncToInt(c.sx + 1.0f), truncToInt(c.sy), truncToInt(d.sx + 1.0f), truncToInt(d.sy));
+    clipLine(truncToInt(c.sx), truncToInt(c.sy), truncToInt(d.sx), truncToInt(d.sy));
+    clipLine(truncToInt(c.sx), truncToInt(c.sy + 1.0f), truncToInt(d.sx), truncToInt(d.sy + 1.0f));
+  }
+}
+
+void drawWireFaceFog(Face* face) {
+  Vertex* corners;
+  const int count = clipFaceNearFarForLines(face, corners);
+  for (int i = 1; i < count; ++i) {
+    drawThickLine(corners[i - 1].sx, corners[i - 1].sy, corners[i].sx, corners[i].sy);
+  }
+}
+
+void drawTexturedWireFace(Face* face) {
+  polygonProc = clipPolygonPersp;
+  triangleProc = fillPersp;
+  nearClipUV(face);
+  drawWireFace(face);
+}
+
+}  // namespace vrk

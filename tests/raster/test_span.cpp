@@ -1,0 +1,225 @@
+// Span routines against plain references over random spans, and their worked examples.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "raster/raster_math.h"
+#include "raster/span.h"
+#include "raster_fixture.h"
+
+namespace vrk::test {
+namespace {
+
+// Plain texel lookup: the integer part of a 16.16 coordinate, modulo 256.
+int texelOf(int64_t coordinate) { return static_cast<int>(((coordinate >> 16) % 256 + 256) % 256); }
+// A 16.16 coordinate after i steps, wrapped to 32 bits.
+int64_t stepped(int32_t start, int32_t step, int64_t i) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(start) + step * i));
+}
+
+class SpanTest : public ::testing::Test {
+ protected:
+  TextureBlock textures{2, 1};
+  std::mt19937 rng{12345};
+  void SetUp() override {
+    std::uniform_int_distribution<int> any16(0, 0xFFFF);
+    for (int i = 0; i < 65536; ++i) {
+      textures.slot(0)->pixels16[i] = static_cast<uint16_t>(any16(rng));
+      textures.slot(1)->pixels16[i] = static_cast<uint16_t>(any16(rng) & 1);  // mask: half transparent
+      textures.slot(2)->pixels8[i] = static_cast<uint8_t>(any16(rng));
+    }
+  }
+  const uint16_t* texels() { return textures.slot(0)->pixels16; }
+  const uint16_t* mask() { return textures.slot(1)->pixels16; }
+  int32_t any32() { return static_cast<int32_t>(rng()); }
+  int32_t anyCount(int most) { return std::uniform_int_distribution<int>(1, most)(rng); }
+};
+
+TEST_F(SpanTest, AffineSpansMatchThePlainReference) {
+  std::vector<uint16_t> out(kLineSize), expected(kLineSize);
+  std::vector<uint8_t> out8(kLineSize);
+  for (int round = 0; round < 2000; ++round) {
+    TextureSpan span{texels(), mask(), out.data(), anyCount(600), any32(), any32(), any32() >> (round % 16),
+                     any32() >> (round % 16)};
+    for (int i = 0; i < span.count; ++i) out[i] = expected[i] = static_cast<uint16_t>(i);
+    spanTexture(span);
+    for (int i = 0; i < span.count; ++i) {
+      const int u = texelOf(stepped(span.u, span.du, i)), v = texelOf(stepped(span.v, span.dv, i));
+      ASSERT_EQ(out[i], texels()[v * 256 + u]) << round << " " << i;
+    }
+    for (int i = 0; i < span.count; ++i) out[i] = static_cast<uint16_t>(i);
+    spanTextureMask(span);
+    for (int i = 0; i < span.count; ++i) {
+      const int u = texelOf(stepped(span.u, span.du, i)), v = texelOf(stepped(span.v, span.dv, i));
+      const int nu = texelOf(stepped(span.u, span.du, i + 1)), nv = texelOf(stepped(span.v, span.dv, i + 1));
+      const uint16_t want = mask()[nv * 256 + nu] ? texels()[v * 256 + u] : static_cast<uint16_t>(i);
+      ASSERT_EQ(out[i], want) << round << " " << i;
+    }
+    IndexSpan index{textures.slot(2)->pixels8, out8.data(), span.count, span.u, span.v, span.du, span.dv};
+    spanIndex(index);
+    for (int i = 0; i < span.count; ++i) {
+      const int u = texelOf(stepped(span.u, span.du, i)), v = texelOf(stepped(span.v, span.dv, i));
+      ASSERT_EQ(out8[i], textures.slot(2)->pixels8[v * 256 + u]) << round << " " << i;
+    }
+  }
+}
+
+TEST_F(SpanTest, LevelAndFogSpansMatchThePlainReference) {
+  std::vector<uint8_t> levels(kLineSize), indices(kLineSize);
+  std::vector<uint16_t> table(65536), out(kLineSize);
+  for (int i = 0; i < 65536; ++i) table[i] = static_cast<uint16_t>(rng());
+  for (int round = 0; round < 500; ++round) {
+    const int32_t count = anyCount(kLineSize), start = any32(), step = any32() >> 12;
+    spanLevel(levels.data(), count, start, step);
+    for (int i = 0; i < count; ++i) {
+      ASSERT_EQ(levels[i], (stepped(start, step, i) >> 8) & 255) << round << " " << i;
+      indices[i] = static_cast<uint8_t>(rng());
+    }
+    spanFog(out.data(), count, table.data(), indices.data(), levels.data());
+    for (int i = 0; i < count; ++i) ASSERT_EQ(out[i], table[indices[i] * 256 + levels[i]]);
+  }
+}
+
+// The perspective block scheme written per pixel: at the first pixel of every block the
+// texel coordinates at the block's end are divided out, and the pixels in between step by a
+// sixteenth of the difference.
+uint32_t referencePerspTexel(const PerspSpan& s, int pixel, int64_t* nextU, int64_t* nextV) {
+  float uz = s.uzEnd, vz = s.vzEnd, iz = s.izEnd, z = s.zEnd;
+  int32_t uStart = s.uStart, vStart = s.vStart;
+  for (int block = 0;; ++block) {
+    const int32_t uEnd = roundToInt(uz * z);
+    const int32_t vEnd = roundToInt(vz * z);
+    const int32_t du = static_cast<int32_t>(static_cast<uint32_t>(uEnd) - static_cast<uint32_t>(uStart)) >> 4;
+    const int32_t dv = static_cast<int32_t>(static_cast<uint32_t>(vEnd) - static_cast<uint32_t>(vStart)) >> 4;
+    if (pixel < 16 * (block + 1)) {
+      const int k = pixel - 16 * block;
+      *nextU = stepped(uStart, du, k + 1);
+      *nextV = stepped(vStart, dv, k + 1);
+      return static_cast<uint32_t>(texelOf(stepped(vStart, dv, k)) * 256 + texelOf(stepped(uStart, du, k)));
+    }
+    uz += s.uzStep;
+    vz += s.vzStep;
+    iz += s.izStep;
+    z = 65536.0f / iz;
+    uStart = uEnd;
+    vStart = vEnd;
+  }
+}
+
+TEST_F(SpanTest, PerspectiveSpansMatchThePlainReference) {
+  std::uniform_real_distribution<float> texel(-300.0f, 600.0f), depth(1.0f, 50.0f), ramp(-0.05f, 0.05f);
+  std::vector<uint16_t> out(kLineSize), full(kLineSize);
+  std::vector<uint8_t> out8(kLineSize);
+  for (int round = 0; round < 1000; ++round) {
+    PerspSpan s{};
+    s.texels = texels();
+    s.mask = mask();
+    s.texels8 = textures.slot(2)->pixels8;
+    s.count = anyCount(400);
+    const float iz0 = 1.0f / depth(rng);
+    s.uStart = roundToInt(texel(rng) * 65536.0f);
+    s.vStart = roundToInt(texel(rng) * 65536.0f);
+    s.izStep = 16.0f * ramp(rng) * iz0 * 0.01f;
+    s.uzStep = 16.0f * ramp(rng) * 10.0f * iz0;
+    s.vzStep = 16.0f * ramp(rng) * 10.0f * iz0;
+    s.izEnd = iz0 + s.izStep;
+    s.uzEnd = texel(rng) * iz0 + s.uzStep;
+    s.vzEnd = texel(rng) * iz0 + s.vzStep;
+    s.zEnd = 65536.0f / s.izEnd;
+    s.skip = 0;
+    s.destination = full.data();
+    spanPersp(s);
+    for (int i = 0; i < s.count; ++i) {
+      int64_t nu, nv;
+      ASSERT_EQ(full[i], texels()[referencePerspTexel(s, i, &nu, &nv)]) << round << " " << i;
+    }
+    for (int i = 0; i < s.count; ++i) out[i] = 7;
+    s.destination = out.data();
+    spanPerspMask(s);
+    for (int i = 0; i < s.count; ++i) {
+      int64_t nu, nv;
+      const uint32_t t = referencePerspTexel(s, i, &nu, &nv);
+      ASSERT_EQ(out[i], mask()[texelOf(nv) * 256 + texelOf(nu)] ? texels()[t] : 7) << round << " " << i;
+    }
+    // Skipped leading pixels are stepped over, not drawn: the rest is unchanged.
+    s.skip = std::uniform_int_distribution<int>(0, s.count - 1)(rng);
+    s.destination = out.data();
+    spanPersp(s);
+    for (int i = s.skip; i < s.count; ++i) ASSERT_EQ(out[i - s.skip], full[i]) << round << " " << i;
+    s.destination8 = out8.data();
+    spanIndexPersp(s);
+    for (int i = s.skip; i < s.count; ++i) {
+      int64_t nu, nv;
+      ASSERT_EQ(out8[i - s.skip], textures.slot(2)->pixels8[referencePerspTexel(s, i, &nu, &nv)]);
+    }
+  }
+}
+
+TEST_F(SpanTest, TexelCoordinatesWrapAt256) {
+  paintTexture(textures.slot(0), [](int u, int v) { return u + 256 * (v & 0x7F); });
+  struct Case {
+    int32_t u, du;
+    uint16_t first[4];
+  } cases[] = {
+      {255 * 65536 + 32768, 65536, {255, 0, 1, 2}},  // 255.5 by 1.0
+      {-32768, 65536, {255, 0, 1, 2}},               // -0.5 by 1.0
+      {2 * 65536, -65536, {2, 1, 0, 255}},
+  };
+  for (const Case& c : cases) {
+    uint16_t out[4];
+    spanTexture(TextureSpan{texels(), nullptr, out, 4, c.u, 0, c.du, 0});
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], c.first[i]) << c.u << " " << i;
+  }
+  // v wraps the same way: row -1 is row 255.
+  uint16_t out[1];
+  spanTexture(TextureSpan{texels(), nullptr, out, 1, 3 * 65536, -65536, 0, 0});
+  EXPECT_EQ(out[0], 3 + 256 * (255 & 0x7F));
+}
+
+TEST_F(SpanTest, PerspectiveBlockOfSeventeenPixels) {
+  paintTexture(textures.slot(0), [](int u, int) { return u; });
+  // Depth 1: the block ends fall on u = 32 and u = 80.
+  PerspSpan s{};
+  s.texels = texels();
+  s.uStart = 0;
+  s.vStart = 0;
+  s.uzEnd = 32.0f;
+  s.uzStep = 48.0f;
+  s.izEnd = 1.0f;
+  s.zEnd = 65536.0f;
+  uint16_t out[18] = {};
+  s.destination = out;
+  s.count = 17;
+  spanPersp(s);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(out[i], 2 * i) << i;  // step 2 in the first block
+  EXPECT_EQ(out[16], 32);                                      // the exact block end
+  s.count = 18;
+  spanPersp(s);
+  EXPECT_EQ(out[17], 35);  // the short block steps by (80 - 32) / 16
+  // The mask of the last pixel is read one full-block step further: at 35.
+  s.count = 17;
+  s.mask = mask();
+  paintTexture(textures.slot(1), [](int u, int) { return u == 35 ? 0 : 1; });
+  out[16] = 999;
+  spanPerspMask(s);
+  EXPECT_EQ(out[16], 999);
+  paintTexture(textures.slot(1), [](int u, int) { return u == 33 ? 0 : 1; });
+  spanPerspMask(s);
+  EXPECT_EQ(out[16], 32);
+}
+
+TEST(RasterMath, ConversionsRoundAndCut) {
+  EXPECT_EQ(roundToInt(3.5f * 65536.0f + 0.5f), 229376);  // tie to even
+  EXPECT_EQ(roundToInt(229377.5f), 229378);
+  EXPECT_EQ(roundToInt(-2.5f), -2);
+  EXPECT_EQ(truncToInt(-1.9f), -1);
+  EXPECT_EQ(truncToInt(1.9f), 1);
+  EXPECT_EQ(truncToInt(NAN), kInvalidInt);
+  EXPECT_EQ(truncToInt(3.0e9f), kInvalidInt);
+  EXPECT_EQ(roundToInt(-INFINITY), kInvalidInt);
+}
+
+}  // namespace
+}  // namespace vrk::test

@@ -1,0 +1,128 @@
+// Additive lines and wireframe faces.
+#include <gtest/gtest.h>
+
+#include "raster/wire.h"
+#include "raster_fixture.h"
+
+namespace vrk::test {
+namespace {
+
+class WireTest : public RasterTest {
+ protected:
+  void SetUp() override {
+    RasterTest::SetUp();
+    fill(0);
+    lineIntensity = 3;
+    projectionScale = 128.0f;
+  }
+  // A face at depth 1 whose corners project to the given screen points.
+  Face* screenFace(const float (&corners)[3][2], float depth = 1.0f) {
+    float p[3][5];
+    for (int i = 0; i < 3; ++i) {
+      p[i][0] = (corners[i][0] - centerX) / projectionScale * depth;
+      p[i][1] = (corners[i][1] - centerY) / projectionScale * depth;
+      p[i][2] = depth;
+      p[i][3] = p[i][4] = 0;
+    }
+    const int f = scene.addFace(scene.addMaterial(0), p);
+    scene.install(nullptr, {});
+    return &scene.faces[f];
+  }
+  int touched() const {
+    int n = 0;
+    for (int i = 0; i < screenWidth * screenHeight; ++i) n += backBuffer[i] != 0;
+    return n;
+  }
+  SceneBuilder scene;
+};
+
+TEST(AdditivePixel, ChannelsSaturateAt31) {
+  struct Case {
+    uint16_t before;
+    int times;
+    uint16_t after;
+  } cases[] = {
+      {0x0000, 3, 0x2529},  // 9 in each channel
+      {0x7FFF, 1, 0x7FFF},
+      {0x8000, 1, 0x7C63},  // bit 15 counts as red 32
+      {0x7C00, 1, 0x7C63},
+  };
+  for (const Case& c : cases) {
+    uint16_t p = c.before;
+    for (int i = 0; i < c.times; ++i) p = addLineIntensity(p, 3);
+    EXPECT_EQ(p, c.after) << std::hex << c.before;
+  }
+}
+
+TEST_F(WireTest, DrawLineExcludesItsEndPoint) {
+  drawLine(0, 0, 3, 0);
+  EXPECT_EQ(changedArea(0, 0, 5, 1, 0), "###..\n");
+  fill(0);
+  drawLine(0, 0, 0, 0);
+  EXPECT_EQ(touched(), 0);
+  // Mostly vertical, including the diagonal.
+  drawLine(5, 5, 7, 9);
+  EXPECT_EQ(touched(), 4);
+  fill(0);
+  drawLine(5, 5, 8, 8);
+  EXPECT_EQ(pixel(5, 5), 0x0C63);
+  EXPECT_EQ(pixel(7, 7), 0x0C63);
+  EXPECT_EQ(touched(), 3);
+}
+
+TEST_F(WireTest, SpanLineTouchesShortSegmentsTwice) {
+  drawSpanLine(10.2f, 5.5f, 10.8f, 5.9f);
+  EXPECT_EQ(pixel(10, 6), 0x18C6);
+  EXPECT_EQ(pixel(11, 6), 0x18C6);
+  EXPECT_EQ(touched(), 2);
+  fill(0);
+  // One run per row, each joining the previous row's x to this row's x.
+  drawSpanLine(10.0f, 0.0f, 16.0f, 3.0f);
+  EXPECT_EQ(changedArea(8, 0, 10, 4, 0), "..#.......\n..###.....\n....###...\n..........\n");
+}
+
+TEST_F(WireTest, ThreeLinesOfAFaceEdgeMeetAt0x2529) {
+  drawWireFace(screenFace({{15, 13}, {14, 10}, {17, 11}}));
+  EXPECT_EQ(pixel(16, 12), 0x2529);
+}
+
+TEST_F(WireTest, FaceLinesStayInsideTheView) {
+  viewXMax = 100;
+  viewYMax = 80;
+  drawWireFace(screenFace({{50, 40}, {10, 200}, {300, 60}}));
+  EXPECT_GT(touched(), 0);
+  for (int y = 0; y < 240; ++y) EXPECT_EQ(pixel(100, y), 0) << y;
+  for (int x = 0; x < 320; ++x) EXPECT_EQ(pixel(x, 80), 0) << x;
+}
+
+TEST_F(WireTest, FogWireframeDrawsOpenPolylines) {
+  fogDistance = 1000.0f;
+  wireOffset = 0.2f;
+  // Corner 0 to 1 and 1 to 2 are drawn; the closing edge 2 to 0 (the row y = 20) is not.
+  drawWireFaceFog(screenFace({{20.5f, 20.5f}, {40.5f, 60.5f}, {60.5f, 20.5f}}));
+  EXPECT_GT(touched(), 0);
+  for (int x = 24; x < 58; ++x) EXPECT_EQ(pixel(x, 20), 0) << x;
+  // An edge drawn from its lower end looks the same.
+  std::vector<uint16_t> down(backBuffer, backBuffer + 320 * 240);
+  fill(0);
+  drawThickLine(40.5f, 60.5f, 20.5f, 20.5f);
+  drawThickLine(40.5f, 60.5f, 60.5f, 20.5f);
+  EXPECT_TRUE(std::equal(down.begin(), down.end(), backBuffer));
+}
+
+TEST_F(WireTest, FogWireframeOfAQuadrangleDrawsThreeEdges) {
+  fogDistance = 10.0f;
+  scene.addMaterial(20);
+  // The far plane cuts the corner at depth 20 off: four corners, three edges.
+  float p[3][5] = {{-1, -1, 5, 0, 0}, {-1, 1, 5, 0, 0}, {1, 0, 20, 0, 0}};
+  const int f = scene.addFace(0, p);
+  scene.install(nullptr, {});
+  drawWireFaceFog(&scene.faces[f]);
+  // The edge from corner 0 to 1 lies on x = centerX - projectionScale / 5.
+  const int x = static_cast<int>(centerX - projectionScale / 5);
+  EXPECT_NE(pixel(x, 120), 0);
+  EXPECT_GT(touched(), 0);
+}
+
+}  // namespace
+}  // namespace vrk::test
