@@ -118,7 +118,9 @@ TEST_F(Pipeline, CullTestsTable) {
     renderSceneFrame();
     ASSERT_EQ(scene.s.nbrsort, c.kept ? 1 : 0);
     if (c.kept) {
-      if (c.key) EXPECT_EQ(scene.s.bsortBuffer1[0].key, c.key);
+      if (c.key) {
+        EXPECT_EQ(scene.s.bsortBuffer1[0].key, c.key);
+      }
       EXPECT_EQ(faceOfSortItem(scene.s.bsortBuffer1[0].item), &scene.s.mesh[0].face[0]);
       EXPECT_GT(scene.s.mesh[0].face[0].orientation, 0.0f);
     }
