@@ -365,5 +365,28 @@ TEST(Read3ds, EveryTruncationIsSafe) {
   }
 }
 
+// Random byte changes in the editor data of a real scene are read or refused, never read
+// out of bounds (the sanitizer build checks the "never").
+TEST(Read3ds, MutatedEditorDataIsSafe) {
+  const std::string original = readFile(sceneCorpus("3ds/assimp_test1.3ds"));
+  ASSERT_GT(original.size(), 9000u);
+  TempDir dir;
+  uint32_t state = 1;
+  auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes = original;
+    for (int k = 0; k < 4; ++k) bytes[16 + next() % 9000] = static_cast<char>(next());
+    writeFile(dir / "m.3ds", bytes);
+    ReadScene r;
+    try {
+      r.read((dir / "m.3ds").string());
+    } catch (const FatalError&) {
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vrk
