@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine_state.h"
+#include "engine/lens_flares.h"
 #include "engine/pipeline.h"
 #include "engine/read3ds.h"
 #include "engine_fixtures.h"
@@ -142,6 +143,57 @@ TEST_F(SceneLoad, TrackLoadsAndTwoScenesAddTheirMemory) {
   EXPECT_EQ(allocatedMemory, second.memUsed);
   sceneRelease(second);
   EXPECT_EQ(allocatedMemory, 0u);
+}
+
+// A scene built in code with a light: the flare takes its first picture from the texture
+// script, enters the draw list before the faces and cycles with the ticks.
+TEST_F(SceneLoad, LightSceneFlareAndEmptyScene) {
+  const std::string light = chunk(0x4600, point(0, 0, 0) + chunk(0x0010, f32(1) + f32(1) + f32(1)));
+  writeFile(dir_ / "lamp.3ds", squareScene(8, namedObject("Lamp", light)));
+  writeFile(dir_ / "lamp.tex",
+            "VERSION 13 FRAME_RATE 1 FOG NO\n"
+            "MATERIAL COMPRESSION 1 DIRECTORY d\\ RENDER_TYPE 1 COLOR 255 255 255\n"
+            "LENS_TEXTURE FLARE1 LENS_TEXTURE FLARE2\n"
+            "OMNI_LIGHT FUNCTION ON RADIUS1 2 RADIUS2 1 SCALE_X 1 SCALE_Y 1 NBR_FRAME 2 LENS_MAP 1 0 SPEED 1\n");
+  setSceneFiles("lamp.3ds", "lamp.tex");
+  Scene scene{};
+  load(scene);
+  ASSERT_EQ(scene.nbromni, 1);
+  EXPECT_EQ(scene.nbrmaterial, 3);  // one material slot, two lens pictures
+  // Only pictures take slots: the lens pictures are slots 0 and 1 and LENS_MAP 1 names the
+  // second; the slot counted for the flat-coloured material stays unused at the end.
+  EXPECT_EQ(scene.omniLight[0].lensMap, 1);
+  EXPECT_EQ(loadedPictures(), (std::vector<std::string>{"d\\FLARE1.VPK", "d\\FLARE2.VPK"}));
+  currentFrame = 3;
+  renderSceneFrame();
+  ASSERT_EQ(scene.nbrsort, 3);
+  EXPECT_EQ(scene.bsortBuffer1[1].item->kind, kSortFace);
+  EXPECT_EQ(scene.bsortBuffer1[2].item->kind, kSortFace);
+  // The light sits at the square's centre: its key trunc(100) + 65535 equals the faces'
+  // (100 + 100 + 100) / 3 + 65535, and being appended first it stays before them.
+  EXPECT_EQ(scene.bsortBuffer1[0].item->kind, kSortOmniLight);
+  EXPECT_EQ(scene.bsortBuffer1[0].key, scene.bsortBuffer1[1].key);
+  // The cycle counts from the number of FILE tokens (none here): 1, then 0.
+  stepLensFlares(0);
+  EXPECT_EQ(scene.omniLight[0].lensMap, 1);
+  stepLensFlares(1);
+  EXPECT_EQ(scene.omniLight[0].lensMap, 0);
+  sceneRelease(scene);
+
+  // A scene with a camera only: two empty sort buffers, no texture slots.
+  writeFile(dir_ / "empty.3ds", mainChunk(namedObject("Camera01", cameraChunk(0, -100, 0, 0, 0, 0)), ""));
+  writeFile(dir_ / "empty.tex", "VERSION 13 FRAME_RATE 1 FOG NO COMPRESSION 0 DIRECTORY x");
+  setSceneFiles("empty.3ds", "empty.tex");
+  Scene empty{};
+  load(empty);
+  currentFrame = 0;  // a scene without keyframer data has frame 0 only
+  EXPECT_NE(empty.bsortBuffer1, nullptr);
+  EXPECT_NE(empty.bsortBuffer2, nullptr);
+  EXPECT_EQ(empty.nbrmaterial, 0);
+  EXPECT_EQ(empty.rawtext, nullptr);
+  renderSceneFrame();
+  EXPECT_EQ(empty.nbrsort, 0);
+  sceneRelease(empty);
 }
 
 }  // namespace
