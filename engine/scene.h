@@ -214,4 +214,30 @@ inline OmniLight* omniOfSortItem(SortItem* item) {
 extern Scene* currentScene;       // the scene being loaded or drawn
 extern uint32_t allocatedMemory;  // sum of memUsed of the loaded scenes
 
+// Sizes counted in memUsed: the records as the engine lays them out on its 32-bit target.
+constexpr uint32_t kVertexBytes = 92;
+constexpr uint32_t kFaceBytes = 64;
+constexpr uint32_t kTextureSlotBytes = 32;
+constexpr uint32_t kPointerBytes = 4;
+
+// Copies the scene file name into sceneFileName and the texture script name into
+// textureScriptName. The caller sets trackFileName itself (a name or "NONE").
+void setSceneFiles(const char* sceneName, const char* textureScript);
+
+// Loads a scene file with its texture script, lens flares and precalculated track into
+// scene and makes it the current scene. Every failure is fatal; on failure nothing the
+// load allocated survives.
+void sceneLoad(Scene& scene, const char* fileName);
+
+// Frees every array the record owns and takes its memUsed off allocatedMemory. Counts
+// are left as they are; the record must be loaded again before it is drawn.
+void sceneRelease(Scene& scene);
+
+// Frees every array of the record and sets its pointers to none, without touching
+// allocatedMemory (used on the failure paths of the readers).
+void freeSceneArrays(Scene& scene);
+
+// Restores the start values of currentScene and allocatedMemory.
+void resetSceneState();
+
 }  // namespace vrk
