@@ -1,0 +1,12 @@
+// Grey noise overlay: sparse random specks, smeared along the rows, added to the screen.
+#pragma once
+
+namespace vrk {
+
+// Builds a new noise picture in noisePixels (about one row in rowOdds gets specks, about
+// one pixel in speckOdds of such a row) and adds it to noiseTarget with saturation.
+// Draws from the shared rand. Odds below 1 count as 1. The noise buffers (video/fades.h)
+// must exist, sized screenWidth x screenHeight.
+void addNoise(int rowOdds, int speckOdds);
+
+}  // namespace vrk
