@@ -120,8 +120,7 @@ void InitializeTwirl(int width, int height) {
     for (int column = 0; column < width; ++column) {
       const int dx = column - halfW, dy = row - halfH;
       const float radius = std::sqrt(static_cast<float>(dx * dx + dy * dy));
-      const float degrees = static_cast<float>(std::atan2(static_cast<double>(dy), static_cast<double>(dx)) *
-                                               static_cast<double>(180.0f / kPiF));
+      const float degrees = radiansToDegrees(std::atan2(static_cast<double>(dy), static_cast<double>(dx)));
       int angle = static_cast<int>(degrees);
       if (angle < 0) angle += 360;
       *polar++ = static_cast<int32_t>(radius);

@@ -27,9 +27,9 @@ void scatterSpecks(uint8_t* specks, int width, int height, int rowOdds, int spec
   }
 }
 
-// Each pixel becomes the grey of the sum of the specks from 4 before it to 3 after it,
-// along the buffer as one run (bytes outside it count as 0).
-void smear(const uint8_t* specks, uint16_t* pixels, int count) {
+}  // namespace
+
+void smearNoise(const uint8_t* specks, uint16_t* pixels, int count) {
   int sum = 0;
   for (int i = 0; i < kSmearAhead && i < count; ++i) sum += specks[i];
   for (int i = 0; i < count; ++i) {
@@ -40,8 +40,6 @@ void smear(const uint8_t* specks, uint16_t* pixels, int count) {
   }
 }
 
-}  // namespace
-
 void addNoise(int rowOdds, int speckOdds) {
   if (!noiseBytes || !noisePixels || !noiseTarget) fatalError("addNoise - noise buffers not allocated\n");
   if (rowOdds < 1) rowOdds = 1;
@@ -49,7 +47,7 @@ void addNoise(int rowOdds, int speckOdds) {
   const int count = screenWidth * screenHeight;
   std::memset(noiseBytes, 0, static_cast<size_t>(count));
   scatterSpecks(noiseBytes, screenWidth, screenHeight, rowOdds, speckOdds);
-  smear(noiseBytes, noisePixels, count);
+  smearNoise(noiseBytes, noisePixels, count);
   additiveSpan(noiseTarget, noisePixels, count);
 }
 

@@ -55,11 +55,9 @@ constexpr int32_t kTunnelLightLimit = 188 * 256;
 constexpr double kCameraLightDepth = 2048.0;
 constexpr double kTunnelUScale = 64.0;         // 8.8 texels per axis unit: one texel per 4 units
 constexpr double kSphereScale = 256.0;
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kTunnelVScale = 65536.0 / kPi;  // half a turn spans the 256 rows
 constexpr double kRowStep = 1.0 / 31.0;
 constexpr double kColumnStep = 1.0 / 41.0;
-constexpr float kRadiansToDegrees = 180.0f / kPiF;
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -108,15 +106,15 @@ CornerRays cornerRays(const float* camera) {
   dZ /= length;
   dA /= length;
 
-  float a = 180.0f - std::atan2(dX, dA) * kRadiansToDegrees;
-  float b = 180.0f + std::asin(dZ) * kRadiansToDegrees;
+  float a = 180.0f - radiansToDegrees(std::atan2(static_cast<double>(dX), static_cast<double>(dA)));
+  float b = 180.0f + radiansToDegrees(std::asin(static_cast<double>(dZ)));
   float c = 180.0f + camera[6];
   if (a > 360.0f) a -= 360.0f;
   if (b > 360.0f) b -= 360.0f;
   if (c > 360.0f) c -= 360.0f;
-  const float sa = std::sin(a * kDegreesToRadians), ca = std::cos(a * kDegreesToRadians);
-  const float sb = std::sin(b * kDegreesToRadians), cb = std::cos(b * kDegreesToRadians);
-  const float sc = std::sin(c * kDegreesToRadians), cc = std::cos(c * kDegreesToRadians);
+  const float sa = scaledSinDegrees(1.0f, a), ca = scaledCosDegrees(1.0f, a);
+  const float sb = scaledSinDegrees(1.0f, b), cb = scaledCosDegrees(1.0f, b);
+  const float sc = scaledSinDegrees(1.0f, c), cc = scaledCosDegrees(1.0f, c);
   const float m[3][3] = {
       {sc * sa * sb + cc * ca, cb * sc, sa * cc - ca * sb * sc},
       {sb * sa * cc - ca * sc, cc * cb, -cc * ca * sb - sa * sc},
