@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,34 @@ TEST(Pcx, TrueColourFileIsRefused) {
     ADD_FAILURE() << "24-bit picture accepted";
   } catch (const FatalError& e) {
     EXPECT_EQ(e.message, "Erreur in vrk_loadPCX- Cette image n'est pas en 256 couleurs\n");
+  }
+}
+
+TEST(Pcx, DamagedFilesNeverReadOutsideTheirData) {
+  // Truncations and byte flips of a real file: each either decodes or stops with a
+  // fatal error (the sanitizer build checks that nothing is read or written out of bounds).
+  const std::string original = test::readFile(test::corpusPath("pcx/allegro_planet.pcx"));
+  test::TempDir dir;
+  const std::string path = (dir / "damaged.pcx").string();
+  std::mt19937 random(12345);
+  for (int round = 0; round < 150; ++round) {
+    std::string file = original;
+    if (round % 3 == 0) file.resize(random() % file.size());
+    const int flips = 1 + static_cast<int>(random() % 8);
+    for (int i = 0; i < flips && !file.empty(); ++i) {
+      // Mostly the header's box and the first encoded bytes, where damage matters most.
+      const size_t at = (random() % 2) ? 4 + random() % 8 : random() % file.size();
+      if (at < file.size()) file[at] = static_cast<char>(random());
+    }
+    test::writeFile(path, file);
+    uint8_t* surface = nullptr;
+    uint8_t* palette = nullptr;
+    try {
+      vrk_loadPCX(path, &surface, &palette);
+    } catch (const FatalError&) {
+    }
+    std::free(surface);
+    std::free(palette);
   }
 }
 
