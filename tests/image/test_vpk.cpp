@@ -113,10 +113,12 @@ TEST(Vpk, FailuresEndInTheirMessages) {
             "Can't open file : " + missing + " in vrk_loadPackedRaw_8bpp\n");
   EXPECT_EQ(fatalMessage([&] { vrk_loadPackedRaw_15bpp(&p15, damaged, 16); }).rfind("gzread error : " + damaged, 0),
             0u);
+#ifndef __SANITIZE_ADDRESS__  // the address sanitizer stops the process on such a request
   EXPECT_EQ(fatalMessage([&] { vrk_loadPackedRaw_15bpp(&p15, "x", SIZE_MAX - 8); }),
             "malloc failure - pictureBuffer in vrk_loadPackedRaw_15bpp\n");
   EXPECT_EQ(fatalMessage([&] { vrk_loadPackedRaw_8bpp(&pal, &p8, empty, SIZE_MAX - 8); }),
             "malloc failure - pictureBuffer in vrk_loadPackedRaw_8bpp\n");
+#endif
 
   vrk_loadPackedRaw_8bpp(&pal, &p8, empty, 4);
   EXPECT_EQ(pal[0], 0);
