@@ -55,7 +55,7 @@ void decodeRows(const uint8_t* data, size_t dataSize, uint8_t* surface, int widt
 
 }  // namespace
 
-PcxSize vrk_loadPCX(std::string_view fileName, uint8_t** surface, uint8_t** palette) {
+PcxSize vrk_loadPCX(std::string_view fileName, uint8_t** surface, uint8_t** palette, size_t surfaceCapacity) {
   std::string bytes;
   if (!readDosFile(fileName, bytes)) {
     fatalErrorf("Impossible d'ouvrir le ficher %.*s\n", static_cast<int>(fileName.size()), fileName.data());
@@ -86,6 +86,10 @@ PcxSize vrk_loadPCX(std::string_view fileName, uint8_t** surface, uint8_t** pale
   const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
   if (pixelCount > dataSize / 2 * kMaxRunLength + dataSize % 2) failTruncated(fileName);
 
+  if (*surface && surfaceCapacity != 0 && pixelCount > surfaceCapacity) {
+    fatalErrorf("Erreur in vrk_loadPCX- L'image %.*s est trop grande (%dx%d)\n", static_cast<int>(fileName.size()),
+                fileName.data(), width, height);
+  }
   const bool newSurface = *surface == nullptr;
   uint8_t* target = *surface;
   if (newSurface) {

@@ -131,6 +131,17 @@ TEST(Pcx, WritesIntoBuffersTheCallerGives) {
   EXPECT_EQ(size.width, 2);
   EXPECT_EQ((std::vector<uint8_t>{5, 5, 7, 8, 0xEE, 0xEE, 0xEE, 0xEE}), surface);
   EXPECT_EQ(palette[3 * 200 + 1], 55);
+
+  // A buffer of known size that the picture does not fit is left alone.
+  std::vector<uint8_t> small(3, 0xEE);
+  s = small.data();
+  try {
+    vrk_loadPCX(path, &s, &p, small.size());
+    ADD_FAILURE() << "no error";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.message, "Erreur in vrk_loadPCX- L'image " + path + " est trop grande (2x2)\n");
+  }
+  EXPECT_EQ(small, std::vector<uint8_t>(3, 0xEE));
 }
 
 TEST(Pcx, RunsAcrossRowEndsAndEmptyRuns) {
