@@ -120,6 +120,20 @@ TEST(Vpk, FailuresEndInTheirMessages) {
             "malloc failure - pictureBuffer in vrk_loadPackedRaw_8bpp\n");
 #endif
 
+  // A compressed stream cut short reads as a short file: what arrived, then zeros.
+  std::vector<uint16_t> pixels = ramp15(4096);
+  writeVpkFile((dir / "whole.vpk").string(), packVpk15(pixels.data(), pixels.size(), 64, 64), VpkCompression::Gzip);
+  const std::string whole = test::readFile(dir / "whole.vpk");
+  const std::string cut = (dir / "cut.vpk").string();
+  test::writeFile(cut, whole.substr(0, whole.size() / 2));
+  size_t got = 0;
+  vrk_loadPackedRaw_15bpp(&p15, cut, pixels.size() * 2, &got);
+  EXPECT_GT(got, 0u);
+  EXPECT_LT(got, pixels.size() * 2);
+  for (size_t i = 0; i < got / 2; ++i) ASSERT_EQ(p15[i], pixels[i]) << i;
+  for (size_t i = (got + 1) / 2; i < pixels.size(); ++i) ASSERT_EQ(p15[i], 0) << i;
+  std::free(p15);
+
   vrk_loadPackedRaw_8bpp(&pal, &p8, empty, 4);
   EXPECT_EQ(pal[0], 0);
   EXPECT_EQ(p8[3], 0);
