@@ -11,6 +11,7 @@
 #include "image/pcx.h"
 #include "image/png_io.h"
 #include "image/vpk.h"
+#include "image/corpus_file.h"
 #include "test_util.h"
 
 namespace vrk {
@@ -113,7 +114,7 @@ TEST_F(Vrkpic, QuantisesTrueColourTo256Colours) {
 }
 
 TEST_F(Vrkpic, DecodesPcxLikeTheEngine) {
-  const std::string pcx = test::corpusPath("pcx/heroes_fontread.pcx").string();
+  const std::string pcx = test::corpusFile("pcx/heroes_fontread.pcx").string();
   ASSERT_EQ(runVrkpic({"decode", pcx, (dir / "font.png").string()}), 0);
   PngPicture png;
   std::string error;
@@ -146,8 +147,8 @@ TEST_F(Vrkpic, BadInputGivesExitStatus) {
       {"missing vpk", {"decode", (dir / "none.vpk").string(), out, "--size", "4x4"}, 1},
       {"missing png", {"encode", (dir / "none.png").string(), (dir / "x.vpk").string()}, 1},
       {"not a png", {"encode", (dir / "text.png").string(), (dir / "x.vpk").string()}, 1},
-      {"24-bit pcx", {"decode", test::corpusPath("pcx/openinvaders_bullet_24bit.pcx").string(), out}, 1},
-      {"unwritable output", {"decode", test::corpusPath("pcx/allegro_planet.pcx").string(), "/nonexistent/o.png"}, 1},
+      {"24-bit pcx", {"decode", test::corpusFile("pcx/openinvaders_bullet_24bit.pcx").string(), out}, 1},
+      {"unwritable output", {"decode", test::corpusFile("pcx/allegro_planet.pcx").string(), "/nonexistent/o.png"}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
