@@ -59,6 +59,12 @@ TEST_F(Vrkpic, RoundTrips15BitPictures) {
   EXPECT_EQ(back.height, h);
   EXPECT_EQ(back.rgb, rgb);
 
+  // Files written by vrkpic record their size: --size may be left out.
+  ASSERT_EQ(runVrkpic({"decode", (dir / "p.vpk").string(), (dir / "hint.png").string()}), 0);
+  PngPicture hinted;
+  ASSERT_TRUE(readPng((dir / "hint.png").string(), hinted, error)) << error;
+  EXPECT_EQ(hinted.rgb, rgb);
+
   // The engine's reader sees the same pixels.
   uint16_t* picture = nullptr;
   vrk_loadPackedRaw_15bpp(&picture, (dir / "p.vpk").string(), w * h * 2);
@@ -89,6 +95,12 @@ TEST_F(Vrkpic, RoundTrips8BitPicturesKeepingThePalette) {
   EXPECT_TRUE(back.indexed);
   EXPECT_EQ(back.indices, indices);
   EXPECT_EQ(back.palette, palette);
+  // Without --size and --8bit the header gives both.
+  ASSERT_EQ(runVrkpic({"decode", (dir / "p.vpk").string(), (dir / "hint.png").string()}), 0);
+  PngPicture hinted;
+  ASSERT_TRUE(readPng((dir / "hint.png").string(), hinted, error)) << error;
+  EXPECT_TRUE(hinted.indexed);
+  EXPECT_EQ(hinted.indices, indices);
 }
 
 TEST_F(Vrkpic, QuantisesTrueColourTo256Colours) {
@@ -132,6 +144,7 @@ TEST_F(Vrkpic, DecodesPcxLikeTheEngine) {
 
 TEST_F(Vrkpic, BadInputGivesExitStatus) {
   test::writeFile(dir / "text.png", "not a picture");
+  test::writeFile(dir / "nohint.vpk", std::string(100, '\0'));
   const std::string out = (dir / "o.png").string();
   struct Case {
     const char* name;
@@ -141,7 +154,7 @@ TEST_F(Vrkpic, BadInputGivesExitStatus) {
       {"help", {"--help"}, 0},
       {"nothing", {}, 2},
       {"unknown command", {"squash", "a", "b"}, 2},
-      {"vpk without size", {"decode", "a.vpk", out}, 2},
+      {"vpk without size or hint", {"decode", (dir / "nohint.vpk").string(), out}, 2},
       {"bad size", {"decode", "a.vpk", out, "--size", "12by4"}, 2},
       {"unknown option", {"encode", "a.png", "b.vpk", "--fast"}, 2},
       {"missing vpk", {"decode", (dir / "none.vpk").string(), out, "--size", "4x4"}, 1},

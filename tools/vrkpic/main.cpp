@@ -13,6 +13,7 @@
 #include "image/png_io.h"
 #include "image/vpk.h"
 #include "image/vpk_writer.h"
+#include "runtime/dosfile.h"
 #include "runtime/errors.h"
 
 namespace {
@@ -24,7 +25,7 @@ constexpr long kMaxPictureBytes = 1L << 30;
 
 constexpr const char* kUsage =
     "usage:\n"
-    "  vrkpic decode IN.vpk OUT.png --size WxH [--8bit]\n"
+    "  vrkpic decode IN.vpk OUT.png [--size WxH] [--8bit]\n"
     "  vrkpic decode IN.pcx OUT.png\n"
     "  vrkpic encode IN.png OUT.vpk [--8bit] [--plain]\n"
     "  vrkpic --help\n";
@@ -32,11 +33,12 @@ constexpr const char* kUsage =
 constexpr const char* kHelp =
     "vrkpic - converts pictures for the VRK engine\n"
     "\n"
-    "decode IN.vpk OUT.png --size WxH [--8bit]\n"
-    "    A packed picture of W x H pixels to PNG. Packed files carry no size of their own:\n"
-    "    give the size the engine loads it with. 15-bit pictures by default; --8bit reads the\n"
-    "    palette variant and writes a palette PNG. A file holding fewer pixels than the size\n"
-    "    asks for decodes with the rest black (a warning says so).\n"
+    "decode IN.vpk OUT.png [--size WxH] [--8bit]\n"
+    "    A packed picture of W x H pixels to PNG. The engine gives the size when it loads a\n"
+    "    picture; files written by vrkpic also keep it in their header, so --size may be left\n"
+    "    out for them (and --8bit too). 15-bit pictures by default; --8bit reads the palette\n"
+    "    variant and writes a palette PNG. A file holding fewer pixels than the size asks\n"
+    "    for decodes with the rest black (a warning says so).\n"
     "decode IN.pcx OUT.png\n"
     "    A 256-colour PCX picture to a palette PNG, decoded as the engine decodes it.\n"
     "encode IN.png OUT.vpk [--8bit] [--plain]\n"
@@ -111,10 +113,39 @@ int decodePcx(const std::string& in, const std::string& out) {
   return ok ? kExitOk : failure(error);
 }
 
-int decodeVpk(const std::string& in, const std::string& out, const Options& options) {
+// The size and variant a vrkpic-written header records ("VRKPACK", variant byte 15 or 8,
+// width and height as little-endian words). False when the file has no such header.
+bool readHeaderHint(const std::string& path, int& width, int& height, bool& eightBit) {
+  gzFile file = vrk::openDosGzFile(path);
+  if (!file) return false;
+  uint8_t header[vrk::kVpkHeaderSize];
+  const int got = gzread(file, header, sizeof header);
+  gzclose(file);
+  if (got != static_cast<int>(sizeof header) || std::memcmp(header, "VRKPACK", 7) != 0) return false;
+  if (header[7] != 8 && header[7] != 15) return false;
+  auto word = [&header](int at) {
+    return static_cast<long>(header[at] | header[at + 1] << 8 | header[at + 2] << 16 |
+                             static_cast<uint32_t>(header[at + 3]) << 24);
+  };
+  const std::string size = std::to_string(word(8)) + "x" + std::to_string(word(12));
+  eightBit = header[7] == 8;
+  return parseSize(size, width, height);
+}
+
+int decodeVpk(const std::string& in, const std::string& out, Options options) {
   int width = 0, height = 0;
-  if (options.size.empty()) return usageError("decoding a .vpk needs --size WxH");
-  if (!parseSize(options.size, width, height)) return usageError("bad --size '" + options.size + "'");
+  if (options.size.empty()) {
+    std::FILE* probe = vrk::openDosFile(in, "rb");
+    if (!probe) return failure("cannot open " + in);
+    std::fclose(probe);
+    bool eightBit = false;
+    if (!readHeaderHint(in, width, height, eightBit)) {
+      return usageError("decoding " + in + " needs --size WxH (the file records no size)");
+    }
+    options.eightBit = options.eightBit || eightBit;
+  } else if (!parseSize(options.size, width, height)) {
+    return usageError("bad --size '" + options.size + "'");
+  }
   const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
   const size_t wanted = options.eightBit ? pixels : pixels * 2;
   size_t got = 0;
