@@ -145,7 +145,7 @@ void writeIntro(Output& out) {
   out.writeVpk15("datas/crame.vpk", crame);
 
   out.writeVpk15("datas/phrase1.vpk", textPicture(320, 240, {"", "", "", "", "THIS DATA SET", "IS GENERATED", "", "NOTHING HERE", "WAS DRAWN BY HAND"},
-                                                  20, 22, 3, hexColor(0xFFE0C0), 0.3));
+                                                  20, 28, 3, hexColor(0xFFE0C0), 0.3));
 
   const std::vector<std::string> text = {
       "VRK", "", "A REAL-TIME SHOW", "FOR THE VRK ENGINE", "", "", "WHAT YOU SEE AND HEAR", "COMES FROM ONE PROGRAM:",

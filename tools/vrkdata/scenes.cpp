@@ -345,7 +345,11 @@ ScenePack creditsScene() {
   }
   p.def.meshes.push_back(std::move(pillars));
   p.def.cameras.push_back(makeCamera(
-      frames, 10, [](double t) { return orbit(t, 380, 70, 40); },
+      frames, 10,
+      [](double t) {
+        return Vec3{static_cast<float>(260 * dsin(t * kTwoPi)), static_cast<float>(-340 - 60 * dcos(t * 2 * kTwoPi)),
+                    static_cast<float>(60 + 40 * dsin(t * 2 * kTwoPi))};
+      },
       [](double t) { return Vec3{static_cast<float>(20 * dsin(t * kTwoPi)), 0, static_cast<float>(5 + 10 * dsin(t * 4 * kPi))}; }));
   return p;
 }
