@@ -12,8 +12,10 @@ void putRecord(std::vector<uint8_t>& out, std::initializer_list<double> values) 
   for (double v : values) putF32(out, static_cast<float>(v));
 }
 
-// Colour table: row t holds 256 tones of the texel colour; light 0 is black, 128 the plain
-// colour, and the tones above 128 run towards white (the tunnel's lights reach 188).
+// Colour table: row t holds 256 tones of the texel colour; light 0 is black, kFullTone the
+// plain colour, and the tones above it run part of the way to white (the tunnel's lights
+// reach 188, the sphere stays at 128 and below).
+constexpr int kFullTone = 148;
 std::vector<uint8_t> colorTable(const Ramp& ramp) {
   std::vector<uint8_t> out;
   out.reserve(131072);
@@ -21,11 +23,10 @@ std::vector<uint8_t> colorTable(const Ramp& ramp) {
     const Color base = ramp.at(t / 255.0);
     for (int l = 0; l < 256; ++l) {
       Color c;
-      if (l <= 128) {
-        c = base * (l / 128.0);
+      if (l <= kFullTone) {
+        c = base * (static_cast<double>(l) / kFullTone);
       } else {
-        const double k = clamp01((l - 128) / 80.0);
-        c = mix(base, Color{1, 1, 1}, k * 0.85);
+        c = mix(base, Color{1, 1, 1}, clamp01((l - kFullTone) / 40.0) * 0.6);
       }
       putU16(out, rgb555(static_cast<int>(clamp01(c.r) * 255.0), static_cast<int>(clamp01(c.g) * 255.0),
                          static_cast<int>(clamp01(c.b) * 255.0)));
@@ -64,7 +65,7 @@ void writeTunnelAndSphere(Output& out) {
     putRecord(mvt, {px, -a, pz, tx, -(a + 220.0), tz, roll});
     for (int l = 0; l < 4; ++l) {
       const double ang = i * 0.05 + l * kPi / 2.0;
-      const double la = a + 120.0 + l * 90.0 + 40.0 * dsin(i * 0.02 + l);
+      const double la = a + 320.0 + l * 160.0 + 60.0 * dsin(i * 0.02 + l);
       putRecord(lgt, {180.0 * dcos(ang), -la, 180.0 * dsin(ang)});
     }
   }
