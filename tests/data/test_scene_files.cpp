@@ -160,6 +160,11 @@ void checkScene(const SceneCase& c, ShowTotals& totals) {
   Script script(scriptText(c.script));
   ASSERT_TRUE(script.find("VERSION"));
   EXPECT_EQ(script.nextInt(), 13);
+  // Every script names its own scene, so a sector run can be pointed at any of them.
+  ASSERT_TRUE(script.find("SCENE_NAME"));
+  EXPECT_EQ(readGenerated(script.next()), file);
+  ASSERT_TRUE(script.find("SECTOR_TRACK"));
+  EXPECT_EQ(script.next(), "NONE");
   script.rewind();
   ASSERT_TRUE(script.find("FRAME_RATE"));
   const int rate = script.nextInt();

@@ -7,9 +7,9 @@
 
 namespace vrk::data {
 
-std::string initScript() {
+std::string initScript(const std::string& textureScript) {
   return "/* VRK initialisation script of the generated data set (vrkdata) */\n\n"
-         "TEXTURE_SCRIPT scenes\\intro\\introm27.tex\n"
+         "TEXTURE_SCRIPT " + textureScript + "\n"
          "MIDAS_MODE 1\n"
          "XM_NAME vemo-1.xm\n";
 }
@@ -38,9 +38,10 @@ GenerateResult generateDataSet(const std::string& root, bool verbose) {
   result.scenes = writeScenes(out);
   for (const SceneSummary& s : result.scenes) {
     if (s.track.empty()) continue;
-    // FIXME: make each track with the program's own sector mode on the generated scene and
-    // store it gzip-compressed; until the sector mode exists every object is marked visible
-    // in every frame, which the show accepts (it only draws more than it needs to).
+    // FIXME: make each track with the program's own sector mode on the generated scene (an
+    // initialisation script initScript(s.textureScriptDos) in the tree, the sector run, then
+    // its "PRECA.TRK" gzip-compressed to s.track); until the sector mode exists every object
+    // is marked visible in every frame, which the show accepts (it only draws more).
     out.writeGz(s.track, allVisibleTrack(s.objects, s.frames));
   }
   out.step("precalculated tracks");

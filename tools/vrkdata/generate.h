@@ -18,8 +18,10 @@ struct GenerateResult {
 // file cannot be written. With verbose, prints one progress line per step.
 GenerateResult generateDataSet(const std::string& root, bool verbose);
 
-// The initialisation script of the data set.
-std::string initScript();
+// The initialisation script of the data set; with a texture script name, one that names that
+// script instead (what a sector-mode run on that scene reads: the scripts all hold
+// SCENE_NAME and SECTOR_TRACK NONE).
+std::string initScript(const std::string& textureScript = "scenes\\intro\\introm27.tex");
 
 // A precalculated track marking every object visible in every frame (the header of the
 // track format, then nbrObj x nbrFrame flags of 1).

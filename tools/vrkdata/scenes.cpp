@@ -833,6 +833,7 @@ std::vector<SceneSummary> writeScenes(Output& out) {
     SceneSummary s;
     s.file3ds = p.dir + "/" + p.file3ds;
     s.textureScript = p.dir + "/" + p.script;
+    s.textureScriptDos = p.dosDir + p.script;
     s.track = p.track.empty() ? "" : p.dir + "/" + p.track;
     s.objects = p.def.objectCount();
     s.frames = p.def.frames * p.frameRate;

@@ -13,6 +13,7 @@ namespace vrk::data {
 struct SceneSummary {
   std::string file3ds;      // relative path on disk
   std::string textureScript;
+  std::string textureScriptDos;  // its DOS name, as a texture script is named in scripts
   std::string track;        // relative path of the track file, empty for "NONE"
   int objects = 0;          // scene objects the reader creates
   int frames = 0;           // frames after the frame-rate factor
