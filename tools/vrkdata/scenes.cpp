@@ -318,12 +318,12 @@ ScenePack creditsScene() {
   for (int k = 0; k < 3; ++k) {
     MeshDef m;
     m.name = std::string("LETTER_") + letters[k];
-    const float x0 = -85.0f + k * 60.0f;
+    const float x0 = -140.0f + k * 112.0f;  // one font pixel = a cube of 16 units, 112 per letter
     for (int col = 0; col < 5; ++col)
       for (int row = 0; row < 7; ++row)
         if (glyphInk(letters[k], col, row))
-          addBox(m, {x0 + col * 10.0f, 0, 35.0f - row * 10.0f}, {5, 5, 5}, chrome);
-    m.pivot = {x0 + 20.0f, 0, 5};
+          addBox(m, {x0 + col * 16.0f, 0, 60.0f - row * 16.0f}, {8, 8, 8}, chrome);
+    m.pivot = {x0 + 32.0f, 0, 12};
     m.rotation = swing(frames, 20, {0, 0, 1}, 0.6, 2 + k);
     p.def.meshes.push_back(std::move(m));
   }
@@ -334,7 +334,7 @@ ScenePack creditsScene() {
   p.def.meshes.push_back(std::move(f));
   MeshDef r;
   r.name = "RING";
-  addTorus(r, {}, 160, 8, 40, 6, ring, 0.5);
+  addTorus(r, {}, 250, 8, 40, 6, ring, 0.5);
   r.rotation = spin(frames, 20, {0, 0, 1}, 2);
   p.def.meshes.push_back(std::move(r));
   MeshDef pillars;
@@ -347,7 +347,7 @@ ScenePack creditsScene() {
   p.def.cameras.push_back(makeCamera(
       frames, 10,
       [](double t) {
-        return Vec3{static_cast<float>(260 * dsin(t * kTwoPi)), static_cast<float>(-340 - 60 * dcos(t * 2 * kTwoPi)),
+        return Vec3{static_cast<float>(260 * dsin(t * kTwoPi)), static_cast<float>(-430 - 60 * dcos(t * 2 * kTwoPi)),
                     static_cast<float>(60 + 40 * dsin(t * 2 * kTwoPi))};
       },
       [](double t) { return Vec3{static_cast<float>(20 * dsin(t * kTwoPi)), 0, static_cast<float>(5 + 10 * dsin(t * 4 * kPi))}; }));
