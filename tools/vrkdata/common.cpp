@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -280,7 +281,9 @@ void Output::writeGz(const std::string& relative, const std::vector<uint8_t>& by
 }
 
 void Output::step(const std::string& what) {
-  if (verbose_) std::printf("  [%3zu files] %s\n", files_, what.c_str()), std::fflush(stdout);
+  if (!verbose_) return;
+  std::printf("  [%3zu files] %s\n", files_, what.c_str());
+  std::fflush(stdout);
 }
 
 void putU16(std::vector<uint8_t>& out, uint32_t value) {
@@ -295,7 +298,7 @@ void putU32(std::vector<uint8_t>& out, uint32_t value) {
 void putF32(std::vector<uint8_t>& out, float value) {
   uint32_t bits;
   static_assert(sizeof(bits) == sizeof(value));
-  __builtin_memcpy(&bits, &value, 4);
+  std::memcpy(&bits, &value, 4);
   putU32(out, bits);
 }
 
