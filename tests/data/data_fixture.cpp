@@ -1,0 +1,124 @@
+// Shared generated data set and readers of the data tests.
+#include "data_fixture.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <memory>
+
+#include "runtime/dosfile.h"
+
+namespace vrk::test {
+
+namespace {
+
+struct Generated {
+  TempDir dir;
+  data::GenerateResult result;
+  Generated() { result = data::generateDataSet(dir.path().string(), false); }
+};
+
+Generated& generated() {
+  static std::unique_ptr<Generated> instance = std::make_unique<Generated>();
+  return *instance;
+}
+
+uint16_t le16(const std::vector<uint8_t>& d, size_t at) { return static_cast<uint16_t>(d[at] | d[at + 1] << 8); }
+uint32_t le32(const std::vector<uint8_t>& d, size_t at) {
+  return static_cast<uint32_t>(d[at] | d[at + 1] << 8 | d[at + 2] << 16) | static_cast<uint32_t>(d[at + 3]) << 24;
+}
+
+// Containers: children follow the header directly, or after the chunk's own data.
+bool childrenOffset(const std::vector<uint8_t>& d, uint16_t id, size_t data, size_t end, size_t& children) {
+  switch (id) {
+    case 0x4D4D: case 0x3D3D: case 0xAFFF: case 0xA200: case 0xB000: case 0x4100:
+    case 0xB002: case 0xB003: case 0xB004: case 0xB005:
+      children = data;
+      return true;
+    case 0x4000: {
+      size_t p = data;
+      while (p < end && d[p] != 0) ++p;
+      children = p + 1;
+      return true;
+    }
+    case 0x4120:
+      if (data + 2 > end) return false;
+      children = data + 2 + 8 * static_cast<size_t>(le16(d, data));
+      return true;
+    case 0x4600:
+      children = data + 12;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void walk(const std::vector<uint8_t>& d, size_t start, size_t end, int depth, std::vector<Chunk>& out) {
+  size_t p = start;
+  while (p < end) {
+    if (p + 6 > end) {
+      ADD_FAILURE() << "chunk header beyond its parent at " << p;
+      return;
+    }
+    const uint16_t id = le16(d, p);
+    const size_t length = le32(d, p + 2);
+    if (length < 6 || p + length > end) {
+      ADD_FAILURE() << "chunk 0x" << std::hex << id << " at " << std::dec << p << " has length " << length
+                    << " beyond its parent's end " << end;
+      return;
+    }
+    out.push_back({id, p, length, depth});
+    size_t children = 0;
+    if (childrenOffset(d, id, p + 6, p + length, children)) {
+      if (children > p + length) {
+        ADD_FAILURE() << "data of chunk 0x" << std::hex << id << " overruns it";
+        return;
+      }
+      walk(d, children, p + length, depth + 1, out);
+    }
+    p += length;
+  }
+  if (p != end) ADD_FAILURE() << "children do not fill their parent exactly";
+}
+
+}  // namespace
+
+const std::filesystem::path& generatedDataDir() { return generated().dir.path(); }
+const data::GenerateResult& generatedDataResult() { return generated().result; }
+
+std::vector<uint8_t> readGenerated(const std::string& dosName) {
+  ScopedCurrentDir cwd(generatedDataDir());
+  std::vector<uint8_t> bytes;
+  gzFile file = openDosGzFile(dosName);
+  if (!file) return bytes;
+  uint8_t buffer[65536];
+  for (;;) {
+    const int n = gzread(file, buffer, sizeof buffer);
+    if (n <= 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  gzclose(file);
+  return bytes;
+}
+
+std::vector<std::string> scriptTokens(const std::string& text) {
+  std::vector<std::string> tokens;
+  std::string current;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      if (!current.empty()) tokens.push_back(current), current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) tokens.push_back(current);
+  return tokens;
+}
+
+std::vector<Chunk> walkChunks(const std::vector<uint8_t>& file) {
+  std::vector<Chunk> chunks;
+  walk(file, 0, file.size(), 0, chunks);
+  return chunks;
+}
+
+}  // namespace vrk::test
