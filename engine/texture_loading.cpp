@@ -3,12 +3,13 @@
 #include <cstring>
 
 #include "engine/texture_script.h"
+#include "image/texture_readers.h"
 #include "runtime/errors.h"
 
 namespace vrk {
 
 namespace {
-TexturePictureReaders gReaders{};  // installed by the image formats (tests install fakes)
+TexturePictureReaders gReaders = imageTextureReaders();  // tests may install fakes
 
 constexpr int kTexels = kTextureSize * kTextureSize;
 constexpr size_t kPaletteBytes = 768;
