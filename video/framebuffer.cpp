@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "runtime/errors.h"
 
 namespace vrk {
@@ -132,6 +133,11 @@ void copyBackBufferToScreen() {
       std::memcpy(screenPointer + i * 2, &q, 2);
     }
   }
+}
+
+void presentFrame() {
+  copyBackBufferToScreen();
+  if (screenPointer) platformPresent(screenPointer, screenWidth, screenHeight, screenBpp);
 }
 
 }  // namespace vrk
