@@ -79,9 +79,11 @@ std::unique_ptr<Display> createSdlDisplay(int scale, bool fullscreen, std::strin
     error = SDL_GetError();
     return nullptr;
   }
-  // Drivers that draw nowhere: nobody could see the frames or answer the set-up screen.
+  // Drivers that draw nowhere, unless asked for by name: nobody could see the frames or
+  // answer the set-up screen.
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+  const bool askedFor = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+  if (!askedFor && driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
     error = std::string("only the ") + driver + " video driver is available";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
