@@ -75,6 +75,12 @@ class SdlDisplay : public Display {
 }  // namespace
 
 std::unique_ptr<Display> createSdlDisplay(int scale, bool fullscreen, std::string& error) {
+  // Without a display server SDL would only find its offscreen driver, after printing
+  // its own complaints; say it once instead.
+  if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
+    error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return nullptr;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return nullptr;
