@@ -3,6 +3,7 @@
 
 #include <libopenmpt/libopenmpt.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -53,6 +54,7 @@ struct KitState {
   AudioDeviceFactory factory = nullptr;
   std::vector<int16_t> scratch;    // silent rendering buffer
   KitPlayStatus lastStatus{};      // last status reported
+  std::vector<KitModule*> modules; // loaded and not freed; close frees them
 };
 
 KitState gKit;
@@ -160,6 +162,11 @@ bool kitClose() {
     gKit.play.module = nullptr;
   }
   gKit.device.reset();
+  for (KitModule* module : gKit.modules) {
+    openmpt_module_destroy(module->mod);
+    delete module;
+  }
+  gKit.modules.clear();
   gKit.timerRate = 0;
   gKit.preVR = nullptr;
   gKit.initialized = false;
@@ -198,7 +205,8 @@ KitModule* kitLoadModule(const char* fileName) {
     return nullptr;
   }
   openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH, 4);
-  return new KitModule{mod};
+  gKit.modules.push_back(new KitModule{mod});
+  return gKit.modules.back();
 }
 
 KitPlay* kitPlayModule(KitModule* module, bool loop) {
@@ -224,7 +232,9 @@ bool kitStopModule(KitPlay* play) {
 }
 
 bool kitFreeModule(KitModule* module) {
-  if (!module) return fail(kKitErrorBadHandle);
+  const auto found = std::find(gKit.modules.begin(), gKit.modules.end(), module);
+  if (!module || found == gKit.modules.end()) return fail(kKitErrorBadHandle);
+  gKit.modules.erase(found);
   {
     DeviceLock lock;
     if (gKit.play.module == module) {

@@ -41,6 +41,7 @@ bool kitStartup();
 bool kitConfig();
 unsigned kitGetDisplayRefreshRate();  // millihertz
 bool kitInit();
+// Stops the output and frees every module still loaded.
 bool kitClose();
 bool kitSetTimerCallbacks(unsigned rate, bool displaySync, KitTimerCallback preVR, KitTimerCallback immVR,
                           KitTimerCallback inVR);

@@ -78,7 +78,10 @@ void stopModule() {
   check(kitRemoveTimerCallbacks());
 }
 
-void closeSound() { check(kitClose()); }
+void closeSound() {
+  check(kitClose());
+  musicModule = nullptr;  // the kit freed whatever was still loaded
+}
 
 uint32_t pollMusicStatus() {
   platformMusicPolled();
