@@ -100,6 +100,8 @@ const PlatformOptions& platformOptions() { return gPlatform.options; }
 
 int64_t platformTicks() { return gPlatform.ticks; }
 
+void restartTickClock() { gPlatform.nextTick = Clock::now() + tickPeriod(); }
+
 void pumpInput() {
   std::vector<KeyEvent> events;
   bool close = false;

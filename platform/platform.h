@@ -50,6 +50,10 @@ void platformWaitRetrace();     // virtual: one tick; real: waits for and delive
 void platformPresent(const uint8_t* pixels, int width, int height, int bpp);
 void platformMusicPolled();     // real: the ticks due; virtual: none
 
+// Real clock: the next tick falls due one period from now (the kit's timer starts);
+// ticks missed before are dropped.
+void restartTickClock();
+
 // Reads the display's key events into keyState (while the keyboard is installed) and
 // applies the scripted holds; a closed window holds Escape from then on.
 void pumpInput();

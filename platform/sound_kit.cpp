@@ -178,6 +178,7 @@ bool kitSetTimerCallbacks(unsigned rate, bool /*displaySync*/, KitTimerCallback 
   if (!gKit.initialized) return fail(kKitErrorNotStarted);
   gKit.timerRate = rate ? rate : kDefaultRefreshRate;
   gKit.preVR = preVR;
+  restartTickClock();  // the timer counts from its installation, not from the set-up screen
   return true;
 }
 

@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
     std::fputs(modernHelpText().c_str(), stdout);
     return 0;
   }
+  // The capture folder is named relative to where the program was started.
+  if (!modern.captureDir.empty()) modern.captureDir = std::filesystem::absolute(modern.captureDir).string();
   if (!modern.dataDir.empty() && ::chdir(modern.dataDir.c_str()) != 0) {
     std::fprintf(stderr, "vrk: cannot use data directory %s: %s\n", modern.dataDir.c_str(), std::strerror(errno));
     return kFatalExitStatus;
