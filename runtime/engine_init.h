@@ -9,8 +9,9 @@ void engineInit();
 
 // Saves the x87 control word and clears its precision-control field (24-bit mantissa);
 // rounding and exception masks stay. On x86-64 the float code runs on SSE, which this
-// word does not affect; the save and restore still happen so the x87 state is as
-// specified. Elsewhere both are no-ops.
+// word does not affect (float arithmetic is single precision by its type there); the
+// x87 word is still saved, set and restored for long double code. Elsewhere both are
+// no-ops.
 void fpuSetSinglePrecision();
 // Loads the saved control word again; does nothing before fpuSetSinglePrecision ran.
 void fpuRestore();
