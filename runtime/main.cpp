@@ -1,16 +1,72 @@
-// Program entry: start-up, the show or the sector mode, shutdown.
-#include <cstdio>
+// Program entry: this port's options, the platform (window or headless), then the show.
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/sdl_backends.h"
+#include "platform/sound_kit.h"
 #include "runtime/errors.h"
+#include "runtime/program.h"
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  try {
-    std::printf("VRK Engine - The BRISAN Vere Devudov\n");
-    std::printf("Version 0.6\n");
-  } catch (const vrk::FatalError& error) {
-    return vrk::reportFatal(error);
+  using namespace vrk;
+  std::vector<std::string> args(argv, argv + argc);
+  ModernOptions modern;
+  std::string error;
+  if (!extractModernOptions(args, modern, error)) {
+    std::fprintf(stderr, "vrk: %s\n", error.c_str());
+    return kFatalExitStatus;
   }
-  return 0;
+  if (modern.helpAll) {
+    std::fputs(modernHelpText().c_str(), stdout);
+    return 0;
+  }
+  // The capture folder is named relative to where the program was started.
+  if (!modern.captureDir.empty()) modern.captureDir = std::filesystem::absolute(modern.captureDir).string();
+  if (!modern.dataDir.empty() && ::chdir(modern.dataDir.c_str()) != 0) {
+    std::fprintf(stderr, "vrk: cannot use data directory %s: %s\n", modern.dataDir.c_str(), std::strerror(errno));
+    return kFatalExitStatus;
+  }
+
+  std::unique_ptr<Display> display;
+  bool headless = modern.headless;
+  if (!headless) {
+    display = createSdlDisplay(modern.scale, modern.fullscreen, error);
+    if (!display) {
+      std::fprintf(stderr, "vrk: no display can be opened (%s), running headless\n", error.c_str());
+      headless = true;
+    }
+  }
+  PlatformOptions platform;
+  platform.clock = headless || modern.virtualClock ? ClockKind::Virtual : ClockKind::Real;
+  platform.audioDevice = !headless && platform.clock == ClockKind::Real;
+  platform.holds = modern.holds;
+  platform.captureDir = modern.captureDir;
+  if (!platform.captureDir.empty()) {
+    std::error_code failed;
+    std::filesystem::create_directories(platform.captureDir, failed);
+    if (failed) {
+      std::fprintf(stderr, "vrk: cannot create capture directory %s: %s\n", platform.captureDir.c_str(),
+                   failed.message().c_str());
+      return kFatalExitStatus;
+    }
+  }
+  configurePlatform(platform, std::move(display));
+  setAudioDeviceFactory(createSdlAudioDevice);
+  installFatalCleanup();
+
+  std::vector<const char*> showArgs;
+  for (const std::string& arg : args) showArgs.push_back(arg.c_str());
+  showArgs.push_back(nullptr);
+  const int status = runProgram(static_cast<int>(args.size()), showArgs.data());
+  // Audio before the window: both hold SDL subsystems.
+  resetSoundKit();
+  resetPlatform();
+  return status;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/scene.h"
+#include "platform/platform.h"
 #include "video/fades.h"
 
 namespace vrk {
@@ -15,7 +16,6 @@ volatile int32_t timerFrame = 0;
 TickHook tickHook = emptyTickHook;
 
 void emptyTickHook() {}
-
 
 void onTick() {
   // Without a current scene there are no frames to wrap to; timerFrame only counts.
@@ -30,6 +30,15 @@ void onTick() {
   stepFades();
   tickHook();
 }
+
+void keyboardInstall() {
+  for (auto& key : keyState) key = 0;
+  setKeyboardInstalled(true);
+}
+
+void keyboardRestore() { setKeyboardInstalled(false); }
+
+void waitRetrace() { platformWaitRetrace(); }
 
 void resetTimer() {
   for (auto& key : keyState) key = 0;

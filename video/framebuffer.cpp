@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "runtime/errors.h"
 
 namespace vrk {
@@ -120,18 +121,31 @@ void additiveBlit(uint16_t* destination, const uint16_t* source, int destination
   }
 }
 
+constexpr size_t kMaxConvertedRow = 1024;  // pixels converted per block at 16 bpp
+
 void copyBackBufferToScreen() {
   if (!screenPointer || !backBuffer) return;
   const size_t pixels = static_cast<size_t>(screenWidth) * static_cast<size_t>(screenHeight);
   if (screenBpp == 15) {
     std::memcpy(screenPointer, backBuffer, pixels * 2);
   } else if (screenBpp == 16) {
-    for (size_t i = 0; i < pixels; ++i) {
-      const uint16_t p = backBuffer[i];
-      const uint16_t q = static_cast<uint16_t>(((p & 0x7FE0) << 1) | (p & 0x001F));
-      std::memcpy(screenPointer + i * 2, &q, 2);
+    // Red and green move up one bit; converted a row at a time, then copied.
+    uint16_t row[kMaxConvertedRow];
+    for (size_t start = 0; start < pixels; start += kMaxConvertedRow) {
+      const size_t count = pixels - start < kMaxConvertedRow ? pixels - start : kMaxConvertedRow;
+      const uint16_t* source = backBuffer + start;
+      for (size_t i = 0; i < count; ++i) {
+        const uint16_t p = source[i];
+        row[i] = static_cast<uint16_t>(((p & 0x7FE0) << 1) | (p & 0x001F));
+      }
+      std::memcpy(screenPointer + start * 2, row, count * 2);
     }
   }
+}
+
+void presentFrame() {
+  copyBackBufferToScreen();
+  if (screenPointer) platformPresent(screenPointer, screenWidth, screenHeight, screenBpp);
 }
 
 }  // namespace vrk

@@ -44,5 +44,8 @@ void additiveBlit(uint16_t* destination, const uint16_t* source, int destination
 
 // Copies the back buffer to screenPointer: as is at 15 bpp, converted to RGB565 at 16 bpp.
 void copyBackBufferToScreen();
+// Puts the back buffer on the screen: copyBackBufferToScreen, then the display shows the
+// linear frame buffer (a tick is delivered here when the frame had no waitRetrace).
+void presentFrame();
 
 }  // namespace vrk

@@ -1,0 +1,56 @@
+// The display contract of the platform layer: a screen that shows the emulated linear
+// frame buffer and delivers key transitions. Backends: a headless one (frames into memory)
+// and an SDL window (display_sdl.cpp).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/keyboard_map.h"
+
+namespace vrk {
+
+struct KeyEvent {
+  ScanCode key;  // set-1 make code of the key
+  bool down;     // true on press, false on release
+};
+
+class Display {
+ public:
+  virtual ~Display() = default;
+  // True when a person can see the frames and press keys (a window).
+  virtual bool interactive() const = 0;
+  // Prepares for frames of this size and depth (15: RGB555, 16: RGB565).
+  virtual void setMode(int width, int height, int bpp) = 0;
+  // Shows one frame: width x height pixels of 16 bits, rows without gaps.
+  virtual void present(const uint8_t* pixels, int width, int height, int bpp) = 0;
+  // Appends the key transitions since the last call; sets closeRequested when the user
+  // asked to close the window.
+  virtual void pollEvents(std::vector<KeyEvent>& events, bool& closeRequested) = 0;
+  // Back to the console: the window is hidden.
+  virtual void textMode() = 0;
+};
+
+// A display without a window: keeps the last frame in memory.
+class HeadlessDisplay : public Display {
+ public:
+  bool interactive() const override { return false; }
+  void setMode(int width, int height, int bpp) override;
+  void present(const uint8_t* pixels, int width, int height, int bpp) override;
+  void pollEvents(std::vector<KeyEvent>&, bool&) override {}
+  void textMode() override {}
+  const std::vector<uint8_t>& lastFrame() const { return frame_; }  // last presented pixels
+  int presentedFrames() const { return presented_; }                 // frames shown so far
+
+ private:
+  std::vector<uint8_t> frame_;
+  int presented_ = 0;
+};
+
+// The SDL window backend (display_sdl.cpp); returns nullptr with a reason when no display
+// can be opened.
+using DisplayFactory = std::unique_ptr<Display> (*)(int scale, bool fullscreen, std::string& error);
+
+}  // namespace vrk

@@ -1,0 +1,116 @@
+// The SDL window: a streaming texture of the mode's format (RGB555 or RGB565), scaled
+// by a whole factor with the aspect kept, and the keyboard.
+#include <SDL.h>
+
+#include "platform/sdl_backends.h"
+
+namespace vrk {
+namespace {
+
+class SdlDisplay : public Display {
+ public:
+  SdlDisplay(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
+  ~SdlDisplay() override {
+    if (texture_) SDL_DestroyTexture(texture_);
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  bool interactive() const override { return true; }
+
+  void setMode(int width, int height, int bpp) override {
+    if (texture_ && width == width_ && height == height_ && bpp == bpp_) return;
+    if (texture_) SDL_DestroyTexture(texture_);
+    const Uint32 format = bpp == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
+    texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, width, height);
+    width_ = width;
+    height_ = height;
+    bpp_ = bpp;
+    SDL_RenderSetLogicalSize(renderer_, width, height);
+    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+    SDL_ShowWindow(window_);
+  }
+
+  void present(const uint8_t* pixels, int width, int height, int /*bpp*/) override {
+    if (!texture_ || width != width_ || height != height_) return;
+    SDL_UpdateTexture(texture_, nullptr, pixels, width * 2);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
+  void pollEvents(std::vector<KeyEvent>& events, bool& closeRequested) override {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      if (event.type == SDL_QUIT ||
+          (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+        closeRequested = true;
+      } else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+        const SDL_Scancode code = event.key.keysym.scancode;
+        const bool down = event.type == SDL_KEYDOWN;
+        const bool altEnter = code == SDL_SCANCODE_RETURN && (event.key.keysym.mod & KMOD_ALT);
+        if (down && !event.key.repeat && (code == SDL_SCANCODE_F11 || altEnter)) toggleFullscreen();
+        if (altEnter || event.key.repeat) continue;
+        events.push_back({scanCodeFromUsbUsage(static_cast<int>(code)), down});
+      }
+    }
+  }
+
+  void textMode() override { SDL_HideWindow(window_); }
+
+ private:
+  void toggleFullscreen() {
+    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+
+  SDL_Window* window_;
+  SDL_Renderer* renderer_;
+  SDL_Texture* texture_ = nullptr;
+  int width_ = 0, height_ = 0, bpp_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> createSdlDisplay(int scale, bool fullscreen, std::string& error) {
+  // Without a display server SDL would only find its offscreen driver, after printing
+  // its own complaints; say it once instead.
+  if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
+    error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return nullptr;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  // Drivers that draw nowhere, unless asked for by name: nobody could see the frames or
+  // answer the set-up screen.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool askedFor = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+  if (!askedFor && driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+    error = std::string("only the ") + driver + " video driver is available";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_Window* window = SDL_CreateWindow("VRK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
+                                        240 * scale, flags);
+  if (!window) {
+    error = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+  if (!renderer) {
+    error = SDL_GetError();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  return std::make_unique<SdlDisplay>(window, renderer);
+}
+
+}  // namespace vrk

@@ -1,0 +1,195 @@
+// Display and clock selection, tick delivery on the main thread, key holds.
+#include "platform/platform.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "platform/sound_kit.h"
+#include "runtime/timer.h"
+
+namespace vrk {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct PlatformState {
+  PlatformOptions options;                 // chosen at start-up
+  std::unique_ptr<Display> display;        // where frames go
+  int64_t ticks = 0;                       // display refreshes since start-up
+  bool retraceSincePresent = false;        // virtual clock: a waitRetrace delivered this frame's tick
+  Clock::time_point nextTick;              // real clock: when the next tick falls due
+  bool keyboardInstalled = false;          // keyState is written only while installed
+  bool closeRequested = false;             // the window was closed: Escape stays held
+  std::vector<KeyEvent> pendingEvents;     // key transitions for the set-up screen
+  std::vector<bool> holdActive;            // per scripted hold: applied at the last check
+};
+
+PlatformState gPlatform;
+
+std::chrono::nanoseconds tickPeriod() {
+  unsigned rate = kitTimerRate();
+  if (rate == 0) rate = kDefaultRefreshRate;
+  return std::chrono::nanoseconds(static_cast<int64_t>(1'000'000'000'000LL / rate));
+}
+
+void applyHolds() {
+  if (!gPlatform.keyboardInstalled) return;
+  for (size_t i = 0; i < gPlatform.options.holds.size(); ++i) {
+    const KeyHold& hold = gPlatform.options.holds[i];
+    const bool active = gPlatform.ticks >= hold.from && (hold.to < 0 || gPlatform.ticks <= hold.to);
+    if (active) {
+      keyState[hold.code] = 1;
+    } else if (gPlatform.holdActive[i]) {
+      keyState[hold.code] = 0;
+    }
+    gPlatform.holdActive[i] = active;
+  }
+  if (gPlatform.closeRequested) keyState[kKeyEscape] = 1;
+}
+
+void deliverTick() {
+  ++gPlatform.ticks;
+  applyHolds();
+  kitTick();
+}
+
+// Real clock: every tick whose time has come.
+void deliverDueTicks() {
+  const auto now = Clock::now();
+  const auto period = tickPeriod();
+  while (gPlatform.nextTick <= now) {
+    gPlatform.nextTick += period;
+    deliverTick();
+  }
+}
+
+}  // namespace
+
+void HeadlessDisplay::setMode(int width, int height, int /*bpp*/) {
+  frame_.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 2, 0);
+}
+
+void HeadlessDisplay::present(const uint8_t* pixels, int width, int height, int /*bpp*/) {
+  frame_.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 2);
+  ++presented_;
+}
+
+void configurePlatform(const PlatformOptions& options, std::unique_ptr<Display> display) {
+  gPlatform.options = options;
+  gPlatform.display = display ? std::move(display) : std::make_unique<HeadlessDisplay>();
+  gPlatform.ticks = 0;
+  gPlatform.retraceSincePresent = false;
+  gPlatform.nextTick = Clock::now() + tickPeriod();
+  gPlatform.keyboardInstalled = false;
+  gPlatform.closeRequested = false;
+  gPlatform.pendingEvents.clear();
+  gPlatform.holdActive.assign(options.holds.size(), false);
+}
+
+void resetPlatform() { configurePlatform(PlatformOptions{}, nullptr); }
+
+Display& platformDisplay() {
+  if (!gPlatform.display) gPlatform.display = std::make_unique<HeadlessDisplay>();
+  return *gPlatform.display;
+}
+
+const PlatformOptions& platformOptions() { return gPlatform.options; }
+
+int64_t platformTicks() { return gPlatform.ticks; }
+
+void restartTickClock() { gPlatform.nextTick = Clock::now() + tickPeriod(); }
+
+void pumpInput() {
+  std::vector<KeyEvent> events;
+  bool close = false;
+  platformDisplay().pollEvents(events, close);
+  if (close) gPlatform.closeRequested = true;
+  for (const KeyEvent& event : events) {
+    if (gPlatform.keyboardInstalled) {
+      applyKeyTransition(event.key, event.down);
+    } else {
+      gPlatform.pendingEvents.push_back(event);
+    }
+  }
+  applyHolds();
+}
+
+void setKeyboardInstalled(bool installed) {
+  gPlatform.keyboardInstalled = installed;
+  gPlatform.pendingEvents.clear();
+  std::fill(gPlatform.holdActive.begin(), gPlatform.holdActive.end(), false);
+}
+
+std::vector<KeyEvent> takeKeyEvents(bool& closeRequested) {
+  pumpInput();
+  closeRequested = gPlatform.closeRequested;
+  std::vector<KeyEvent> events;
+  events.swap(gPlatform.pendingEvents);
+  return events;
+}
+
+void platformWaitRetrace() {
+  pumpInput();
+  if (gPlatform.options.clock == ClockKind::Virtual) {
+    deliverTick();
+  } else {
+    deliverDueTicks();
+    std::this_thread::sleep_until(gPlatform.nextTick);
+    deliverDueTicks();
+  }
+  gPlatform.retraceSincePresent = true;
+}
+
+void platformPresent(const uint8_t* pixels, int width, int height, int bpp) {
+  if (gPlatform.options.clock == ClockKind::Virtual) {
+    if (!gPlatform.retraceSincePresent) {
+      pumpInput();
+      deliverTick();
+    }
+  } else {
+    pumpInput();
+    deliverDueTicks();
+  }
+  gPlatform.retraceSincePresent = false;
+  platformDisplay().present(pixels, width, height, bpp);
+  if (!gPlatform.options.captureDir.empty()) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%08lld.png", static_cast<long long>(gPlatform.ticks));
+    const std::string path = gPlatform.options.captureDir + "/" + name;
+    if (!writeFramePng(path, pixels, width, height, bpp)) {
+      std::fprintf(stderr, "vrk: cannot write %s, capture stopped\n", path.c_str());
+      gPlatform.options.captureDir.clear();
+    }
+  }
+}
+
+void platformMusicPolled() {
+  pumpInput();
+  if (gPlatform.options.clock == ClockKind::Real) deliverDueTicks();
+}
+
+bool parseKeyHold(const std::string& text, KeyHold& hold) {
+  const size_t at = text.find('@');
+  if (at == std::string::npos || at == 0) return false;
+  const std::string name = text.substr(0, at);
+  const int code = scanCodeFromName(name.c_str());
+  if (code == 0) return false;
+  const std::string range = text.substr(at + 1);
+  char* end = nullptr;
+  const long long from = std::strtoll(range.c_str(), &end, 10);
+  if (end == range.c_str() || from < 0) return false;
+  long long to = -1;
+  if (*end == '-') {
+    const char* start = end + 1;
+    to = std::strtoll(start, &end, 10);
+    if (end == start || to < from) return false;
+  }
+  if (*end != '\0') return false;
+  hold = {code, from, to};
+  return true;
+}
+
+}  // namespace vrk

@@ -1,0 +1,168 @@
+// Program start-up, the show, shutdown and the options of this port.
+#include "runtime/program.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/sound_kit.h"
+#include "runtime/command_line.h"
+#include "runtime/debug_overlay.h"
+#include "runtime/engine_init.h"
+#include "runtime/errors.h"
+#include "runtime/music.h"
+#include "runtime/settings.h"
+#include "runtime/show.h"
+#include "runtime/timer.h"
+
+namespace vrk {
+namespace {
+
+constexpr int kMaxScale = 16;
+
+void switchToTextMode() { platformDisplay().textMode(); }
+
+void cleanUpBeforeReport(const FatalError& error) {
+  if (error.kind == FatalKind::General) {
+    if (musicStatusRead) kitClose();  // the result is ignored
+    fpuRestore();
+  }
+  switchToTextMode();
+}
+
+// Splits "--name=value"; value stays empty without '='.
+void splitOption(const std::string& arg, std::string& name, std::string& value, bool& hasValue) {
+  const size_t equals = arg.find('=');
+  hasValue = equals != std::string::npos;
+  name = hasValue ? arg.substr(0, equals) : arg;
+  value = hasValue ? arg.substr(equals + 1) : std::string();
+}
+
+}  // namespace
+
+bool extractModernOptions(std::vector<std::string>& args, ModernOptions& options, std::string& error) {
+  std::vector<std::string> kept;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (i == 0 || arg.rfind("--", 0) != 0) {
+      kept.push_back(arg);
+      continue;
+    }
+    std::string name, value;
+    bool hasValue = false;
+    splitOption(arg, name, value, hasValue);
+    auto takeValue = [&]() -> bool {
+      if (hasValue) return true;
+      if (i + 1 >= args.size()) {
+        error = name + " needs a value";
+        return false;
+      }
+      value = args[++i];
+      return true;
+    };
+    auto noValue = [&]() -> bool {
+      if (hasValue) error = name + " takes no value";
+      return !hasValue;
+    };
+    if (name == "--data") {
+      if (!takeValue()) return false;
+      options.dataDir = value;
+    } else if (name == "--capture") {
+      if (!takeValue()) return false;
+      options.captureDir = value;
+    } else if (name == "--scale") {
+      if (!takeValue()) return false;
+      char* end = nullptr;
+      const long scale = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || scale < 1 || scale > kMaxScale) {
+        error = "--scale needs a whole number from 1 to " + std::to_string(kMaxScale);
+        return false;
+      }
+      options.scale = static_cast<int>(scale);
+    } else if (name == "--hold") {
+      if (!takeValue()) return false;
+      KeyHold hold{};
+      if (!parseKeyHold(value, hold)) {
+        error = "--hold needs KEY@FROM or KEY@FROM-TO (ticks), not \"" + value + "\"";
+        return false;
+      }
+      options.holds.push_back(hold);
+    } else if (name == "--headless") {
+      if (!noValue()) return false;
+      options.headless = true;
+    } else if (name == "--virtual-clock") {
+      if (!noValue()) return false;
+      options.virtualClock = true;
+    } else if (name == "--fullscreen") {
+      if (!noValue()) return false;
+      options.fullscreen = true;
+    } else if (name == "--help-all") {
+      options.helpAll = true;
+    } else {
+      error = "unknown option " + name + " (see --help-all)";
+      return false;
+    }
+  }
+  args.swap(kept);
+  return true;
+}
+
+std::string modernHelpText() {
+  return "Usage: vrk [options]\n"
+         "\n"
+         "Options of the show (one dash):\n"
+         "  -h, -help          the show's help text (ends with status 255)\n"
+         "  -ns, -nosound      no sound output\n"
+         "  -auto, -autodetect accept the sound set-up at once\n"
+         "  -manual            sound set-up mode 2\n"
+         "  -ini NAME          initialisation script (default VRK.INI)\n"
+         "  -16bpp             16-bit video mode\n"
+         "  -double, -triple   keyframer steps between keys\n"
+         "  -soft, -3dfx, -replayer  accepted, no effect\n"
+         "  -sector, -s        (first argument only) the sector precalculation mode\n"
+         "\n"
+         "Options of this port (two dashes):\n"
+         "  --data DIR         change to DIR before reading any file\n"
+         "  --headless         no window and no audio device; implies --virtual-clock\n"
+         "  --virtual-clock    one tick per retrace wait, as fast as possible, reproducible\n"
+         "  --scale N          window size as a multiple of 320x240 (default 3)\n"
+         "  --fullscreen       start in fullscreen (Alt+Enter or F11 toggles)\n"
+         "  --hold KEY@FROM[-TO]  hold KEY from tick FROM (to tick TO) since start-up;\n"
+         "                     KEY: escape, backspace, enter, space, tab, up, down, left,\n"
+         "                     right, a letter, a digit, or a scan code of two digits or more\n"
+         "  --capture DIR      write every presented frame as DIR/<tick>.png\n"
+         "  --help-all         this text\n";
+}
+
+void installFatalCleanup() { setFatalCleanup(cleanUpBeforeReport); }
+
+int runProgram(int argc, const char* const* argv) {
+  try {
+    parseCommandLine(argc, argv);
+    readInitScript(iniFileName);
+    prepareModule("vemo-1.xm");
+    engineInit();
+    loadDebugFont();
+    if (argc > 1 && (std::strcmp(argv[1], "-sector") == 0 || std::strcmp(argv[1], "-s") == 0)) {
+      sectorMode();
+      closeSound();
+    } else {
+      runShow();
+    }
+    keyboardRestore();
+    fpuRestore();
+    switchToTextMode();
+    std::printf("VRK Engine - ");
+    std::printf("The BRISAN Vere Devudov\n");
+    freeDebugFont();
+    std::printf("Version 0.6\n");
+    std::fflush(stdout);
+    return 0;
+  } catch (const FatalError& error) {
+    return reportFatal(error);
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  }
+}
+
+}  // namespace vrk

@@ -1,0 +1,39 @@
+// The program: its own options (two dashes), then start-up, the show or the sector mode,
+// and shutdown with the exit banner.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace vrk {
+
+// Options of this port, all with two dashes so they never collide with the show's own.
+struct ModernOptions {
+  std::string dataDir;           // --data DIR: change to DIR before anything is read
+  bool headless = false;         // --headless: no window, no audio device
+  bool virtualClock = false;     // --virtual-clock (default with --headless)
+  int scale = 3;                 // --scale N: window scale factor
+  bool fullscreen = false;       // --fullscreen
+  std::vector<KeyHold> holds;    // --hold KEY@FROM[-TO], repeatable
+  std::string captureDir;        // --capture DIR
+  bool helpAll = false;          // --help-all
+};
+
+// Removes the two-dash options (and their values) from args, keeping the other elements
+// in order, so that the show's parser and the sector-mode check see the positions they
+// expect. Accepts "--opt VALUE" and "--opt=VALUE". False with a reason on a bad option.
+bool extractModernOptions(std::vector<std::string>& args, ModernOptions& options, std::string& error);
+
+// The text of --help-all.
+std::string modernHelpText();
+
+// Start-up, the show (or the sector mode) and shutdown, as the show's command line
+// gives; prints the fatal report and returns 255 when the run ends in a fatal error.
+int runProgram(int argc, const char* const* argv);
+
+// Installs the clean-up run before a fatal report.
+void installFatalCleanup();
+
+}  // namespace vrk

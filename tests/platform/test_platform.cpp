@@ -1,0 +1,128 @@
+// Keyboard translation, scripted holds and the frame capture.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
+
+#include "platform/keyboard_map.h"
+#include "platform/platform.h"
+#include "runtime/timer.h"
+#include "test_util.h"
+
+namespace vrk {
+namespace {
+
+TEST(Keyboard, UsbUsagesToSetOneCodes) {
+  struct Case {
+    int usage;  // SDL scancode
+    int code;
+    bool extended;
+  } cases[] = {
+      {41, 1, false},      // Escape
+      {42, 14, false},     // Backspace
+      {20, 16, false},     // Q
+      {26, 17, false},     // W
+      {4, 0x1E, false},    // A
+      {39, 0x0B, false},   // 0
+      {40, 0x1C, false},   // Enter
+      {88, 0x1C, true},    // keypad Enter shares Enter's flag
+      {224, 0x1D, false},  // left Ctrl
+      {228, 0x1D, true},   // right Ctrl: same flag
+      {82, 0x48, true},    // Up arrow shares keypad 8
+      {96, 0x48, false},   // keypad 8
+      {68, 0x57, false},   // F11
+      {1000, 0, false},    // unknown
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.usage);
+    const ScanCode key = scanCodeFromUsbUsage(c.usage);
+    EXPECT_EQ(key.code, c.code);
+    EXPECT_EQ(key.extended, c.extended);
+  }
+}
+
+TEST(Keyboard, ExtendedKeysClearThePrefixEntryAndShareTheFlag) {
+  resetTimer();
+  keyState[0x60] = 1;
+  applyKeyTransition(scanCodeFromUsbUsage(228), true);  // right Ctrl
+  EXPECT_EQ(keyState[0x1D], 1);
+  EXPECT_EQ(keyState[0x60], 0);
+  applyKeyTransition(scanCodeFromUsbUsage(224), false);  // left Ctrl released
+  EXPECT_EQ(keyState[0x1D], 0);
+  resetTimer();
+}
+
+TEST(Keyboard, HoldSyntax) {
+  struct Case {
+    const char* text;
+    bool ok;
+    KeyHold hold;
+  } cases[] = {
+      {"escape@5000", true, {1, 5000, -1}},
+      {"backspace@0", true, {14, 0, -1}},
+      {"Q@10-20", true, {16, 10, 20}},
+      {"57@1", true, {57, 1, -1}},
+      {"escape", false, {}},
+      {"@5", false, {}},
+      {"nokey@5", false, {}},
+      {"escape@x", false, {}},
+      {"escape@20-10", false, {}},
+      {"escape@5-", false, {}},
+      {"escape@-5", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    KeyHold hold{};
+    EXPECT_EQ(parseKeyHold(c.text, hold), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(hold.code, c.hold.code);
+    EXPECT_EQ(hold.from, c.hold.from);
+    EXPECT_EQ(hold.to, c.hold.to);
+  }
+}
+
+// Reads back a PNG: width, height and the first pixel's colour.
+bool readPng(const std::string& path, int& width, int& height, uint8_t rgb[3]) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return false;
+  width = static_cast<int>(image.width);
+  height = static_cast<int>(image.height);
+  std::memcpy(rgb, pixels.data(), 3);
+  return true;
+}
+
+TEST(Capture, FramesAreWrittenNamedByTheirTick) {
+  test::TempDir dir;
+  PlatformOptions options;
+  options.captureDir = dir.path().string();
+  configurePlatform(options, nullptr);
+  const uint16_t red555[4] = {0x7C00, 0, 0, 0};
+  const uint16_t green565[4] = {0x07E0, 0, 0, 0};
+  platformPresent(reinterpret_cast<const uint8_t*>(red555), 2, 2, 15);    // delivers tick 1
+  platformWaitRetrace();                                                   // tick 2
+  platformPresent(reinterpret_cast<const uint8_t*>(green565), 2, 2, 16);  // still tick 2
+  struct Case {
+    const char* file;
+    uint8_t r, g, b;
+  } cases[] = {{"00000001.png", 255, 0, 0}, {"00000002.png", 0, 255, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    int width = 0, height = 0;
+    uint8_t rgb[3] = {};
+    ASSERT_TRUE(readPng((dir / c.file).string(), width, height, rgb));
+    EXPECT_EQ(width, 2);
+    EXPECT_EQ(height, 2);
+    EXPECT_EQ(rgb[0], c.r);
+    EXPECT_EQ(rgb[1], c.g);
+    EXPECT_EQ(rgb[2], c.b);
+  }
+  resetPlatform();
+}
+
+}  // namespace
+}  // namespace vrk

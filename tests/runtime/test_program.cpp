@@ -1,0 +1,168 @@
+// The program as a subprocess: the show skeleton from a fixture data directory, the
+// fatal report forms with their streams and exit status, and this port's options.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runtime/program.h"
+#include "test_util.h"
+
+namespace vrk {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string quote(const std::string& text) { return "'" + text + "'"; }
+
+// Runs vrk in directory with the arguments; captures both streams and the exit status.
+RunResult runVrk(const fs::path& directory, const std::vector<std::string>& args) {
+  test::TempDir capture;
+  std::string command = "cd " + quote(directory.string()) + " && " + quote(std::string(VRK_BINARY_DIR) + "/vrk");
+  for (const std::string& arg : args) command += " " + quote(arg);
+  command += " >" + quote((capture / "out").string()) + " 2>" + quote((capture / "err").string()) + " </dev/null";
+  const int wait = std::system(command.c_str());
+  RunResult result{WIFEXITED(wait) ? WEXITSTATUS(wait) : -1, test::readFile(capture / "out"),
+                   test::readFile(capture / "err")};
+  return result;
+}
+
+// A data directory for the show skeleton: the scripts and four real XM modules.
+void writeShowData(const fs::path& dir) {
+  test::writeFile(dir / "VRK.INI",
+                  "/* show settings */\nTEXTURE_SCRIPT scenes\\intro\\intro.tex\nMIDAS_MODE 1\nXM_NAME vemo-1.xm\n");
+  test::writeFile(dir / "scenes" / "intro" / "INTRO.TEX",
+                  "VERSION 1\nSCENE_NAME scenes\\intro\\introm27.3ds\nSECTOR_TRACK NONE\n");
+  const char* modules[] = {"njam_dali.xm", "ballz_finalman-quickie.xm", "rafkill_song1_civilian.xm",
+                           "libxmp_pattern_jump_ft2_break.xm"};
+  for (int i = 0; i < 4; ++i) {
+    fs::copy_file(test::corpusPath(std::string("xm/") + modules[i]), dir / ("vemo-" + std::to_string(i + 1) + ".xm"));
+  }
+}
+
+constexpr const char* kBanner = "VRK Engine - The BRISAN Vere Devudov\nVersion 0.6\n";
+
+std::string generalReport(const std::string& message) {
+  return ".VRK. - Error Handler -\n" + message + "Engine stopped...\n";
+}
+
+TEST(Program, ShowSkeletonRunsThroughToTheBanner) {
+  test::TempDir data;
+  writeShowData(data.path());
+  struct Case {
+    std::vector<std::string> args;
+  } cases[] = {
+      {{"--headless"}},
+      {{"--headless", "--hold", "escape@0"}},
+      {{"-sector", "--headless"}},  // the sector mode; this port's options do not take position 1
+      {{"--headless", "-s"}},
+      {{"--headless", "-ns", "-16bpp", "-double", "-sector"}},  // -sector later: the show
+      {{"--data", data.path().string(), "--headless"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const bool fromElsewhere = c.args[0] == "--data";
+    const RunResult run = runVrk(fromElsewhere ? fs::temp_directory_path() : data.path(), c.args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, kBanner);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(Program, FatalReportsTextStreamAndStatus) {
+  struct Case {
+    const char* name;
+    void (*damage)(const fs::path& dir);
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {"no initialisation script", [](const fs::path& dir) { fs::remove(dir / "VRK.INI"); }, {},
+       generalReport("Unable to open initialisation script !\n")},
+      {"-ini names a missing script", [](const fs::path&) {}, {"-ini", "other.ini"},
+       generalReport("Unable to open initialisation script !\n")},
+      {"texture script missing", [](const fs::path& dir) { fs::remove_all(dir / "scenes"); }, {},
+       generalReport("Impossible d'ouvrir le script scenes\\intro\\intro.tex\n")},
+      {"key missing",
+       [](const fs::path& dir) { test::writeFile(dir / "scenes" / "intro" / "INTRO.TEX", "SCENE_NAME a.3ds\n"); },
+       {},
+       ".VRK. - Error Handler -\nString ERROR !\nscenes\\intro\\intro.tex\n"
+       "Impossible de trouver la chaine --> SECTOR_TRACK\nEngine stopped...\n"},
+      {"first module missing", [](const fs::path& dir) { fs::remove(dir / "vemo-1.xm"); }, {},
+       generalReport("File vemo-1.xm does not exist\n")},
+      {"third module missing", [](const fs::path& dir) { fs::remove(dir / "vemo-3.xm"); }, {},
+       generalReport("File vemo-3.xm does not exist\n")},
+      {"second module not a module", [](const fs::path& dir) { test::writeFile(dir / "vemo-2.xm", "not music"); },
+       {}, generalReport("MIDAS error: Invalid module file\n")},
+      {"help", [](const fs::path&) {}, {"-16bpp", "-help"},
+       "VRK Engine - Help section\n\n -matliste : Genere un fichier script textures\n"
+       " -soft     : Force le rendu en mode Software\n -3dfx     : Force le rendu en mode 3DFX\n"
+       " -double   : Double le nombre d'etapes entre chaque clefs du keyframer\n"
+       " -triple   : Triple le nombre d'etapes entre chaque clefs du keyframer\n"
+       " -replayer : Force le moteur a passer en mode replayer\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir data;
+    writeShowData(data.path());
+    c.damage(data.path());
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult run = runVrk(data.path(), args);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(Program, ModernOptionErrorsAndHelp) {
+  test::TempDir data;
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"--scale", "0"}, 255, "vrk: --scale needs a whole number from 1 to 16\n"},
+      {{"--hold", "escape"}, 255, "vrk: --hold needs KEY@FROM or KEY@FROM-TO (ticks), not \"escape\"\n"},
+      {{"--data"}, 255, "vrk: --data needs a value\n"},
+      {{"--headles"}, 255, "vrk: unknown option --headles (see --help-all)\n"},
+      {{"--data", "/nonexistent-vrk-dir"}, 255,
+       "vrk: cannot use data directory /nonexistent-vrk-dir: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const RunResult run = runVrk(data.path(), c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+  }
+  const RunResult help = runVrk(data.path(), {"--help-all"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, modernHelpText());
+}
+
+TEST(Program, ModernOptionsAreTakenOutKeepingPositions) {
+  std::vector<std::string> args = {"vrk",    "--headless", "-sector", "--scale=2",   "--hold", "backspace@0",
+                                   "-ini",   "--capture",  "frames",  "a.ini",       "--data", "d"};
+  ModernOptions options;
+  std::string error;
+  ASSERT_TRUE(extractModernOptions(args, options, error)) << error;
+  EXPECT_EQ(args, (std::vector<std::string>{"vrk", "-sector", "-ini", "a.ini"}));
+  EXPECT_TRUE(options.headless);
+  EXPECT_EQ(options.scale, 2);
+  ASSERT_EQ(options.holds.size(), 1u);
+  EXPECT_EQ(options.holds[0].code, 14);
+  EXPECT_EQ(options.captureDir, "frames");
+  EXPECT_EQ(options.dataDir, "d");
+}
+
+}  // namespace
+}  // namespace vrk

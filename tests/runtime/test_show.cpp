@@ -1,0 +1,73 @@
+// The show sequence table and the engine initialisation's start state.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "runtime/engine_fixture.h"
+#include "runtime/show.h"
+
+namespace vrk {
+namespace {
+
+TEST(ShowSequence, StepsMusicChangesAndHookResets) {
+  int count = 0;
+  const ShowStep* steps = showSequence(count);
+  ASSERT_EQ(count, 62);
+  const std::set<int> resets = {6, 7, 10, 11, 23, 24, 25, 26, 27, 36, 37, 38, 39, 40};
+  const std::set<int> music = {6, 16, 22, 44, 46, 48, 50, 54, 58, 62};
+  const std::set<int> runs = {7, 8, 9, 10, 11, 23, 24, 25, 26, 27, 36, 37, 38, 39, 40, 47, 55, 56, 57};
+  int loads = 0, frees = 0;
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(steps[i].number, i + 1);
+    EXPECT_EQ(steps[i].resetHook, resets.count(i + 1) == 1);
+    EXPECT_EQ(steps[i].kind == StepKind::Music, music.count(i + 1) == 1);
+    EXPECT_EQ(steps[i].kind == StepKind::Run, runs.count(i + 1) == 1);
+    loads += steps[i].kind == StepKind::Load;
+    frees += steps[i].kind == StepKind::Free;
+    EXPECT_NE(steps[i].action, nullptr);
+  }
+  EXPECT_EQ(loads, 18);  // one per part
+  EXPECT_EQ(frees, 15);  // the logos, the serial picture and the tunnel keep theirs
+}
+
+class EngineInit : public test::EngineFixture {};
+
+void someHook() {}
+
+TEST_F(EngineInit, StartState) {
+  EXPECT_EQ(screenWidth, 320);
+  EXPECT_EQ(screenHeight, 240);
+  EXPECT_EQ(screenBpp, 15);
+  for (int i = 0; i < 320 * 240; ++i) ASSERT_EQ(backBuffer[i], 0);
+  EXPECT_EQ(fieldOfView, 55.0f);
+  EXPECT_EQ(cameraIndex, 0);
+  EXPECT_EQ(forceRenderType, 0);
+  EXPECT_EQ(musicStatusRead, 0);
+  // engineInit again clears what the show changed.
+  keyState[kKeyEscape] = 1;
+  tickCount = 99;
+  tickHook = someHook;
+  fpuRestore();  // each engineInit saves the word it finds
+  engineInit();
+  EXPECT_EQ(keyState[kKeyEscape], 0);
+  EXPECT_EQ(tickCount, 0);
+  EXPECT_EQ(tickHook, emptyTickHook);
+}
+
+#if defined(__i386__) || defined(__x86_64__)
+uint16_t fpuControlWord() {
+  uint16_t word = 0;
+  asm volatile("fnstcw %0" : "=m"(word));
+  return word;
+}
+
+TEST_F(EngineInit, FpuPrecisionSetAndRestored) {
+  EXPECT_EQ(fpuControlWord() & 0x0300, 0);  // 24-bit mantissa
+  fpuRestore();
+  EXPECT_EQ(fpuControlWord() & 0x0300, 0x0300);  // the default 64-bit mantissa again
+}
+#endif
+
+}  // namespace
+}  // namespace vrk
