@@ -249,8 +249,9 @@ bool kitFreeModule(KitModule* module) {
 }
 
 bool kitSetAmplification(unsigned percent) {
-  // 400 % is the player's nominal level; every doubling adds 6 dB.
-  const double ratio = percent > 0 ? static_cast<double>(percent) / 400.0 : 1e-5;
+  // 100 % is the player's nominal level, 400 % four times louder (+12 dB): the show's
+  // modules are mixed with the headroom for it.
+  const double ratio = percent > 0 ? static_cast<double>(percent) / 100.0 : 1e-5;
   DeviceLock lock;
   gKit.gainMillibel = static_cast<int>(std::lround(2000.0 * std::log10(ratio)));
   if (gKit.playing) {

@@ -1,4 +1,5 @@
 // Engine initialisation and the FPU control word.
+#include "effects/effect_tables.h"
 #include "runtime/engine_init.h"
 
 #include <cstdint>
@@ -68,7 +69,7 @@ void engineInit() {
   backBuffer = nullptr;
   setDefaultVideoMode();
   initFades();
-  // FIXME: build the 2D effect tables here (initEffectTables)
+  initEffectTables();
 }
 
 }  // namespace vrk

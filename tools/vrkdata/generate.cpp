@@ -4,6 +4,7 @@
 #include "tools/vrkdata/font.h"
 #include "tools/vrkdata/pictures.h"
 #include "tools/vrkdata/tunnel.h"
+#include "tools/vrkmusic/music.h"
 
 namespace vrk::data {
 
@@ -29,7 +30,10 @@ GenerateResult generateDataSet(const std::string& root, bool verbose) {
   out.writeFile("vrkdata/font4x7.raw", makeDebugFontFile());
   out.step("initialisation script and debug font");
 
-  // FIXME: write the four music modules (vrkmusic): vrk::music::writeModules(root).
+  for (int module = 1; module <= 4; ++module) {
+    out.writeFile(music::moduleFileName(module), music::composeModule(module));
+  }
+  out.step("music modules");
 
   writePictures(out);
   writeTunnelAndSphere(out);
