@@ -1,0 +1,11 @@
+// Empty steps of a part that is not built yet: each returns at once.
+#include "parts/show_parts.h"
+
+namespace vrk {
+
+// FIXME: not built yet.
+void loadIntroPart4Pictures() {}
+void runIntroPart4Pictures() {}
+void freeIntroPart4Pictures() {}
+
+}  // namespace vrk

@@ -1,0 +1,14 @@
+// Empty steps of a part that is not built yet: each returns at once.
+#include "parts/show_parts.h"
+
+namespace vrk {
+
+// FIXME: not built yet.
+void loadSerialPicture() {}
+void runSerialPictureFirst() {}
+void runSerialPictureSecond() {}
+void loadMixiPicture() {}
+void runMixiPicture() {}
+void freeMixiPicture() {}
+
+}  // namespace vrk
