@@ -25,7 +25,7 @@ void renderSceneFrame();
 
 // Integer part of a float, cut toward zero; values beyond the 32-bit range saturate and
 // NaN gives 0.
-int32_t truncToInt(float value);
+int32_t truncToIntSaturating(float value);
 
 // Sort key of a face from the depths of its three vertices.
 uint32_t faceSortKey(float za, float zb, float zc);
