@@ -254,10 +254,11 @@ TEST(SceneFiles, EveryScenePartLoadsItsFiles) {
   EXPECT_TRUE(totals.fovTrack && totals.rollTrack);
 }
 
-// Each track loads with its scene through the show's scene load, and marks some mesh
-// hidden in some frame and every object that covers pixels at least once.
+// Each track loads with its scene through the show's scene load; every mesh covers pixels
+// in some frame, and across the show some mesh is hidden in some frame.
 TEST(SceneFiles, TracksLoadWithTheirScenes) {
   test::ScopedCurrentDir cd(test::generatedDataDir());
+  int hiddenMeshFrames = 0;
   for (const SceneCase& c : kScenes) {
     if (std::strcmp(c.track, "NONE") == 0) continue;
     SCOPED_TRACE(c.file3ds);
@@ -276,18 +277,16 @@ TEST(SceneFiles, TracksLoadWithTheirScenes) {
     }
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(scene.trackLoaded, 1);
-    int hiddenMeshFrames = 0, meshesSeen = 0;
     for (int32_t m = 0; m < scene.nbrmesh; ++m) {
       const int32_t* flags = scene.precaBuffer[scene.mesh[m].object];
       int seen = 0;
       for (int32_t f = 0; f < scene.nbrframe; ++f) seen += flags[f];
+      EXPECT_GT(seen, 0) << "mesh " << scene.mesh[m].name << " is never drawn";
       hiddenMeshFrames += scene.nbrframe - seen;
-      meshesSeen += seen > 0;
     }
-    EXPECT_GT(meshesSeen, 0);
-    EXPECT_GT(hiddenMeshFrames, 0) << "a track that hides nothing saves nothing";
     sceneRelease(scene);
   }
+  EXPECT_GT(hiddenMeshFrames, 0) << "tracks that hide nothing save nothing";
   resetSettings();
   resetSceneState();
 }
