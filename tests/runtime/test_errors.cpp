@@ -1,4 +1,4 @@
-// The three fatal report forms, their exact text and streams.
+// The fatal report forms, their exact text and streams.
 #include <gtest/gtest.h>
 
 #include "engine/read3ds.h"
