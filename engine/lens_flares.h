@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/script_reader.h"
+#include "runtime/script.h"
 
 namespace vrk {
 

@@ -14,7 +14,7 @@ namespace vrk {
 
 void sceneReaderReport(std::string body) {
   SceneReaderError error;
-  error.kind = FatalKind::General;
+  error.kind = FatalKind::Complete;
   error.message = kReaderBanner + body;
   throw error;
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/engine_state.h"
-#include "engine/script_reader.h"
+#include "runtime/script.h"
 #include "runtime/errors.h"
 #include "video/framebuffer.h"
 

@@ -69,6 +69,8 @@ std::string formatFatalReport(const FatalError& error) {
     }
     case FatalKind::System:
       return error.message + " code " + std::to_string(error.code) + "\n";
+    case FatalKind::Complete:
+      return error.message;
   }
   return {};
 }

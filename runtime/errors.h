@@ -15,11 +15,13 @@ enum class FatalKind {
   KeywordSearch,  // script key not found: "String ERROR !" form
   LensKeyword,    // lens-flare script key not found: "String ERROR in vrk_lensTools_searchString!"
   System,         // systemError: "%s code %d" on the standard error stream
+  Complete,       // a reader's own report: message is the whole text, printed unchanged
 };
 
 struct FatalError : std::exception {
   FatalKind kind = FatalKind::General;
-  std::string message;     // General: full text with its own line ends; System: text without newline
+  std::string message;     // General: text with its own line ends; Complete: the whole report;
+                           // System: text without newline
   std::string keyword;     // keyword searches: the key that was not found
   std::string scriptName;  // keyword searches: textureScriptName when the search failed
   int code = 0;            // System: the service's code
@@ -37,8 +39,8 @@ struct FatalError : std::exception {
 // Video and system service failure: message without newline and a code.
 [[noreturn]] void systemError(std::string_view message, int code);
 
-// The exact text of a report, as printed (General and keyword forms go to standard
-// output, System to standard error).
+// The exact text of a report, as printed (System goes to standard error, every other form
+// to standard output).
 std::string formatFatalReport(const FatalError& error);
 
 // Clean-up run before a report is printed (close sound, restore the FPU word, text mode).

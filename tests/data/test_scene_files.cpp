@@ -8,7 +8,10 @@
 #include <set>
 
 #include "data_fixture.h"
+#include "engine/scene.h"
 #include "runtime/dosfile.h"
+#include "runtime/errors.h"
+#include "runtime/settings.h"
 
 namespace vrk {
 namespace {
@@ -226,7 +229,15 @@ void checkScene(const SceneCase& c, ShowTotals& totals) {
     ASSERT_EQ(track.size(), 8u + 4u * objectCount * frames * rate) << c.track;
     EXPECT_EQ(static_cast<int>(le32(track, 0)), objectCount);
     EXPECT_EQ(static_cast<int>(le32(track, 4)), frames * rate);
-    for (size_t i = 8; i < track.size(); i += 4) ASSERT_LE(le32(track, i), 1u) << "flag at " << i;
+    size_t visible = 0;
+    for (size_t i = 8; i < track.size(); i += 4) {
+      ASSERT_LE(le32(track, i), 1u) << "flag at " << i;
+      visible += le32(track, i);
+    }
+    // Made by the sector mode: cameras, targets and lights never cover pixels themselves,
+    // and the meshes do in some frame.
+    EXPECT_GT(visible, 0u);
+    EXPECT_LT(visible, (track.size() - 8) / 4);
   }
 }
 
@@ -241,6 +252,43 @@ TEST(SceneFiles, EveryScenePartLoadsItsFiles) {
   EXPECT_TRUE(totals.fog);
   EXPECT_TRUE(totals.vpk && totals.pcx);
   EXPECT_TRUE(totals.fovTrack && totals.rollTrack);
+}
+
+// Each track loads with its scene through the show's scene load; every mesh covers pixels
+// in some frame, and across the show some mesh is hidden in some frame.
+TEST(SceneFiles, TracksLoadWithTheirScenes) {
+  test::ScopedCurrentDir cd(test::generatedDataDir());
+  int hiddenMeshFrames = 0;
+  for (const SceneCase& c : kScenes) {
+    if (std::strcmp(c.track, "NONE") == 0) continue;
+    SCOPED_TRACE(c.file3ds);
+    resetSettings();
+    resetSceneState();
+    setSceneFiles(c.file3ds, c.script);
+    copyName(trackFileName, c.track);
+    Scene scene{};
+    testing::internal::CaptureStdout();
+    try {
+      sceneLoad(scene, sceneFileName);
+    } catch (const FatalError& e) {
+      testing::internal::GetCapturedStdout();
+      ADD_FAILURE() << formatFatalReport(e);
+      continue;
+    }
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(scene.trackLoaded, 1);
+    for (int32_t m = 0; m < scene.nbrmesh; ++m) {
+      const int32_t* flags = scene.precaBuffer[scene.mesh[m].object];
+      int seen = 0;
+      for (int32_t f = 0; f < scene.nbrframe; ++f) seen += flags[f];
+      EXPECT_GT(seen, 0) << "mesh " << scene.mesh[m].name << " is never drawn";
+      hiddenMeshFrames += scene.nbrframe - seen;
+    }
+    sceneRelease(scene);
+  }
+  EXPECT_GT(hiddenMeshFrames, 0) << "tracks that hide nothing save nothing";
+  resetSettings();
+  resetSceneState();
 }
 
 TEST(SceneFiles, InitialisationScriptNamesASceneScript) {

@@ -1,6 +1,7 @@
-// The three fatal report forms, their exact text and streams.
+// The fatal report forms, their exact text and streams.
 #include <gtest/gtest.h>
 
+#include "engine/read3ds.h"
 #include "runtime/errors.h"
 #include "runtime/settings.h"
 
@@ -36,6 +37,8 @@ TEST(FatalReport, FormsHaveTheirExactText) {
       {"lens keyword", [] { lensKeywordSearchError("SPEED"); }, FatalKind::LensKeyword,
        ".VRK. - Error Handler -\nString ERROR in vrk_lensTools_searchString!\nscenes\\vent\\ventil.tex\n"
        "Impossible de trouver la chaine --> SPEED\nEngine stopped...\n"},
+      {"3D Studio reader: its own complete report", [] { sceneReaderError("Unable to open 3DS file"); },
+       FatalKind::Complete, ".VRK. - 3D Studio Reader Error Handler -\n--> Unable to open 3DS file\nProgram Aborted\n"},
       {"system", [] { systemError("VESA Failure - Failed to change resolution\nUNIVBE Required\n", 0); },
        FatalKind::System, "VESA Failure - Failed to change resolution\nUNIVBE Required\n code 0\n"},
   };

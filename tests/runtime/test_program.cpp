@@ -63,9 +63,8 @@ TEST(Program, ShowSkeletonRunsThroughToTheBanner) {
   } cases[] = {
       {{"--headless"}},
       {{"--headless", "--hold", "escape@0"}},
-      {{"-sector", "--headless"}},  // the sector mode; this port's options do not take position 1
-      {{"--headless", "-s"}},
-      {{"--headless", "-ns", "-16bpp", "-double", "-sector"}},  // -sector later: the show
+      {{"--headless", "-ns", "-16bpp", "-double", "-sector"}},  // -sector later: the show (the sector
+                                                                 // mode has its own tests)
       {{"--data", data.path().string(), "--headless"}},
   };
   for (const Case& c : cases) {

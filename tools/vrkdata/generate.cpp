@@ -3,6 +3,7 @@
 
 #include "tools/vrkdata/font.h"
 #include "tools/vrkdata/pictures.h"
+#include "tools/vrkdata/tracks.h"
 #include "tools/vrkdata/tunnel.h"
 #include "tools/vrkmusic/music.h"
 
@@ -13,15 +14,6 @@ std::string initScript(const std::string& textureScript) {
          "TEXTURE_SCRIPT " + textureScript + "\n"
          "MIDAS_MODE 1\n"
          "XM_NAME vemo-1.xm\n";
-}
-
-std::vector<uint8_t> allVisibleTrack(int objects, int frames) {
-  std::vector<uint8_t> track;
-  track.reserve(8 + static_cast<size_t>(objects) * frames * 4);
-  putU32(track, static_cast<uint32_t>(objects));
-  putU32(track, static_cast<uint32_t>(frames));
-  for (int i = 0; i < objects * frames; ++i) putU32(track, 1);
-  return track;
 }
 
 GenerateResult generateDataSet(const std::string& root, bool verbose) {
@@ -42,11 +34,7 @@ GenerateResult generateDataSet(const std::string& root, bool verbose) {
   result.scenes = writeScenes(out);
   for (const SceneSummary& s : result.scenes) {
     if (s.track.empty()) continue;
-    // FIXME: make each track with the program's own sector mode on the generated scene (an
-    // initialisation script initScript(s.textureScriptDos) in the tree, the sector run, then
-    // its "PRECA.TRK" gzip-compressed to s.track); until the sector mode exists every object
-    // is marked visible in every frame, which the show accepts (it only draws more).
-    out.writeGz(s.track, allVisibleTrack(s.objects, s.frames));
+    out.writeGz(s.track, makeSectorTrack(out.root(), s.textureScriptDos));
   }
   out.step("precalculated tracks");
   result.files = out.fileCount();

@@ -23,8 +23,4 @@ GenerateResult generateDataSet(const std::string& root, bool verbose);
 // SCENE_NAME and SECTOR_TRACK NONE).
 std::string initScript(const std::string& textureScript = "scenes\\intro\\introm27.tex");
 
-// A precalculated track marking every object visible in every frame (the header of the
-// track format, then nbrObj x nbrFrame flags of 1).
-std::vector<uint8_t> allVisibleTrack(int objects, int frames);
-
 }  // namespace vrk::data

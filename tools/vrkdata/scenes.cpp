@@ -637,7 +637,10 @@ ScenePack finalScene() {
   const int frames = 1300;
   p.def.frames = frames;
   const int core = addMaterial(p, "CORE", {9, {"core", "coreenv"}});
-  const int shell = addMaterial(p, "SHELL", {0, {}});
+  // The shell encloses the knot on screen in every frame: drawn as an added (transparent)
+  // environment map, the sector mode keeps the knot in the track; as an opaque or wire
+  // material it would hide the knot from the sector mode, and so from the show.
+  const int shell = addMaterial(p, "SHELL", {7, {"pillenv"}});
   const int pillars = addMaterial(p, "PILLARS", {7, {"pillenv"}});
   const int floor = addMaterial(p, "FLOOR", {5, {"floor"}});
   p.textures = {{"core", plasmaField(61), emberRamp()}, {"coreenv", envField(1.0), steelRamp()},

@@ -1,7 +1,8 @@
-// Script tokens and the keyword search with nested comments.
+// The script reader object: keyword search with nested comments, both failure forms,
+// scanf-style values and long tokens.
 #include <gtest/gtest.h>
 
-#include "engine/script_reader.h"
+#include "runtime/script.h"
 #include "runtime/errors.h"
 #include "test_util.h"
 
@@ -47,6 +48,8 @@ TEST(ScriptReader, KeywordSearchTable) {
 TEST(ScriptReader, ValuesAndLongTokens) {
   TempDir dir;
   writeFile(dir / "s.txt", "12 x 2.5 7abc " + std::string(100, 'L') + " END");
+  // Numbers are read as scanf reads them: "x" is left for the next read, "7abc" gives 7
+  // and leaves "abc".
   ScriptReader script;
   ASSERT_TRUE(script.open((dir / "s.txt").string()));
   int i = -1;
@@ -54,15 +57,34 @@ TEST(ScriptReader, ValuesAndLongTokens) {
   EXPECT_EQ(i, 12);
   script.readInt(i);  // "x" is no integer: unchanged
   EXPECT_EQ(i, 12);
+  EXPECT_EQ(script.readWord(), "x");
   float f = 0.0f;
   script.readFloat(f);
   EXPECT_EQ(f, 2.5f);
   script.readInt(i);
   EXPECT_EQ(i, 7);
+  EXPECT_EQ(script.readWord(), "abc");
   EXPECT_EQ(script.readWord(), std::string(79, 'L'));  // cut to 79 characters
   EXPECT_EQ(script.readWord(), "END");
   EXPECT_EQ(script.readWord(), "");
   EXPECT_EQ(script.countTokens("END"), 1);
+}
+
+TEST(ScriptReader, LensFlareFormAndDeepComments) {
+  TempDir dir;
+  // A million open comments: the search must neither recurse that deep nor find KEY.
+  std::string text;
+  for (int i = 0; i < 1000000; ++i) text += "/* ";
+  writeFile(dir / "s.txt", text + "KEY");
+  ScriptReader script;
+  ASSERT_TRUE(script.open((dir / "s.txt").string()));
+  try {
+    script.findKeyword("KEY", KeywordFailure::LensFlares);
+    ADD_FAILURE() << "KEY found inside a comment";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.kind, FatalKind::LensKeyword);
+    EXPECT_EQ(e.keyword, "*/");
+  }
 }
 
 }  // namespace
