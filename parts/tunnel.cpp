@@ -1,0 +1,164 @@
+// The tunnel and its light scene. The part's data stays allocated until the program ends.
+#include "parts/tunnel.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "effects/noise.h"
+#include "effects/random.h"
+#include "effects/raycast.h"
+#include "engine/engine_state.h"
+#include "engine/pipeline.h"
+#include "image/vpk.h"
+#include "parts/part_framework.h"
+#include "parts/show_parts.h"
+#include "raster/raster_state.h"
+#include "runtime/debug_overlay.h"
+#include "runtime/errors.h"
+#include "runtime/music.h"
+#include "video/fades.h"
+#include "video/framebuffer.h"
+
+namespace vrk {
+
+Scene lightScene;
+int32_t tunnelCounter = 0;
+int32_t tunnelSceneOn = 0;
+int32_t tunnelFadeLatch = 0;
+uint16_t* noiseBuffer = nullptr;
+uint16_t* tunnelPoupee = nullptr;
+
+namespace {
+
+constexpr int kPictureWidth = 320;
+constexpr int kPoupeeHeight = 200;
+constexpr uint32_t kFirstFadePosition = 20;
+constexpr uint32_t kSecondFadePosition = 21;
+constexpr uint32_t kScenePosition = 22;
+constexpr uint32_t kEndPosition = 26;
+constexpr int32_t kTicksPerTexture = 20;  // the tunnel texture animates every 20 ticks
+constexpr int kShownNoiseFrames = 4;      // the fifth noise frame is made but never shown
+constexpr float kUnfogged = 512000.0f;
+
+// The doll band added at the right edge, twice.
+constexpr int kPoupeeY = 27, kPoupeeWidth = 162, kPoupeeHeightShown = 170, kPoupeeTargetX = 158, kPoupeeTargetY = 70;
+
+// Five frames of static for the run: each a fresh noise picture of random odds.
+void makeNoiseFrames() {
+  constexpr size_t kFrameBytes = kTunnelNoisePixels * sizeof(uint16_t);
+  // A scratch picture the noise is made for; the noise itself is taken from noisePixels.
+  auto* nbuffer = static_cast<uint16_t*>(std::malloc(kFrameBytes));
+  if (!nbuffer) fatalError("malloc failure - nbuffer\n");
+  std::memset(nbuffer, 0, kFrameBytes);
+  const size_t noiseBytesShown = static_cast<size_t>(screenWidth) * screenHeight * sizeof(uint16_t);
+  const size_t copied = noiseBytesShown < kFrameBytes ? noiseBytesShown : kFrameBytes;
+  for (int frame = 0; frame < kTunnelNoiseFrames; ++frame) {
+    const int speckOdds = 2 + rand() % 5;
+    const int rowOdds = 3 + rand() % 3;
+    addNoise(rowOdds, speckOdds);
+    std::memcpy(noiseBuffer + static_cast<size_t>(frame) * kTunnelNoisePixels, noisePixels, copied);
+  }
+  std::free(nbuffer);
+}
+
+// The scene frame for the counter, wrapped as the scene loop wraps timerFrame.
+int32_t sceneFrameOf(int32_t counter) {
+  int32_t frame = counter;
+  if (frame < 0) frame = lightScene.nbrframe - 1;
+  if (frame >= lightScene.nbrframe) frame = 0;
+  return frame < 0 ? 0 : frame;
+}
+
+void addPoupee(int x) {
+  additiveBlit(backBuffer, tunnelPoupee, screenWidth, kPictureWidth, x, kPoupeeTargetY, 0, kPoupeeY, kPoupeeWidth,
+               kPoupeeHeightShown, screenHeight, kPoupeeHeight);
+}
+
+void drawTunnelFrame() {
+  const uint32_t ticks = static_cast<uint32_t>(tickCount);
+  renderTunnel(currentFrame / 2, static_cast<int>((ticks / kTicksPerTexture) % kTunnelTextureFrames));
+  pollMusicStatus();
+  currentFrame = sceneFrameOf(tunnelCounter);
+  if (tunnelSceneOn) renderSceneFrame();
+  if (backspaceHeld()) drawDebugOverlay();
+  if (rand() % 3 == 0) {
+    const uint16_t* frame = noiseBuffer + static_cast<size_t>(static_cast<uint32_t>(tickCount) % kShownNoiseFrames) *
+                                              kTunnelNoisePixels;
+    additiveSpan(backBuffer, frame, kTunnelNoisePixels);
+  }
+  addPoupee(kPoupeeTargetX);
+  addPoupee(kPoupeeTargetX - rand() % 4);
+  finishFrame();
+}
+
+}  // namespace
+
+void tunnelTick() {
+  tunnelCounter += 1;
+  if (musicPosition == kScenePosition && !tunnelSceneOn) {
+    tunnelCounter = 0;
+    tunnelSceneOn = 1;
+  }
+  if (musicPosition == kFirstFadePosition && tunnelFadeLatch == 0) {
+    fadeInFromBlack(4);
+    tunnelFadeLatch = 1;
+  }
+  if (musicPosition == kSecondFadePosition && tunnelFadeLatch == 1) {
+    fadeInFromBlack(4);
+    tunnelFadeLatch = 2;
+  }
+}
+
+void loadTunnel() {
+  loadScenePart(lightScene, "scenes\\env\\light4b.3ds", "scenes\\env\\light4b.tex", "NONE");
+
+  constexpr size_t kNoiseBytes = static_cast<size_t>(kTunnelNoiseFrames) * kTunnelNoisePixels * sizeof(uint16_t);
+  noiseBuffer = static_cast<uint16_t*>(std::malloc(kNoiseBytes));
+  if (!noiseBuffer) fatalError("malloc failure - noiseBuffer\n");
+  std::memset(noiseBuffer, 0, kNoiseBytes);
+
+  loadRawTexture(&tunnelTextures, kTunnelTextureFrames * kRawTextureBytes, "datas\\total.raw");
+  makeNoiseFrames();
+  tunnelColorTable = static_cast<uint16_t*>(std::malloc(kColorTableEntries * sizeof(uint16_t)));
+  if (!tunnelColorTable) fatalError("malloc failure - clut tunnel\n");
+  loadColorTable(tunnelColorTable, kColorTableEntries, "datas\\TUNNCLUT.DAT");
+  loadTunnelPaths("datas\\tunnel.mvt", "datas\\tunnel.lgt");
+  vrk_loadPackedRaw_15bpp(&tunnelPoupee, "datas\\poupee.vpk", kTunnelPoupeePixels * sizeof(uint16_t));
+}
+
+void runTunnel() {
+  currentScene = &lightScene;
+  timerFrame = 0;
+  currentFrame = 0;
+  lineIntensity = 0;
+  fogDistance = kUnfogged;
+  tickHook = tunnelTick;
+  fadeInFromBlack(4);
+  while (!escapeHeld() && musicPosition < kEndPosition) drawTunnelFrame();
+  centerX = 160.0f;
+  centerY = 120.0f;
+}
+
+void resetTunnel() {
+  sceneRelease(lightScene);  // a record never loaded holds no arrays
+  lightScene = Scene{};
+  if (currentScene == &lightScene) currentScene = nullptr;
+  std::free(noiseBuffer);
+  std::free(tunnelTextures);
+  std::free(tunnelColorTable);
+  std::free(tunnelCamera);
+  std::free(tunnelLights);
+  std::free(tunnelPoupee);
+  noiseBuffer = nullptr;
+  tunnelTextures = nullptr;
+  tunnelColorTable = nullptr;
+  tunnelCamera = nullptr;
+  tunnelLights = nullptr;
+  tunnelPoupee = nullptr;
+  tunnelRecordCount = tunnelCameraCount = tunnelLightCount = 0;
+  tunnelCounter = 0;
+  tunnelSceneOn = 0;
+  tunnelFadeLatch = 0;
+}
+
+}  // namespace vrk

@@ -1,0 +1,193 @@
+// The lapin pictures: the tick hook's swing and music events, the warp's nodes (flat
+// plane and rings against a plain double-precision reference), and runs on the generated
+// data ending on the music and on Escape.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "effect_parts_fixture.h"
+#include "parts/lapin_pictures.h"
+#include "parts/show_parts.h"
+#include "runtime/music.h"
+#include "video/fades.h"
+
+namespace vrk {
+namespace {
+
+class LapinTest : public test::EffectPartTest {
+ protected:
+  void SetUp() override {
+    EffectPartTest::SetUp();
+    resetLapinPictures();
+  }
+  void TearDown() override {
+    resetLapinPictures();
+    EffectPartTest::TearDown();
+  }
+};
+
+TEST_F(LapinTest, TickSwingsTheOffsetsOnTheEllipse) {
+  struct Case {
+    int angleBefore, swing;
+    int offsetU, offsetV;
+  };
+  // 128 - trunc(32 cos a) x swing, 128 - trunc(48 sin a) x swing, a the angle after the tick.
+  const Case cases[] = {
+      {359, 2, 64, 128},   // wraps to 0
+      {44, 1, 106, 95},    // 45 degrees: trunc(22.63) = 22, trunc(33.94) = 33
+      {89, 2, 128, 32},
+      {179, 2, 192, 128},
+      {269, 2, 128, 224},
+      {89, 0, 128, 128},   // no swing: the texture's middle stays put
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angleBefore);
+    lapinAngle = c.angleBefore;
+    lapinSwing = c.swing;
+    lapinPhase = 10;
+    lapinTick();
+    EXPECT_EQ(lapinAngle, (c.angleBefore + 1) % 360);
+    EXPECT_EQ(lapinOffsetU, c.offsetU);
+    EXPECT_EQ(lapinOffsetV, c.offsetV);
+    EXPECT_EQ(lapinPhase, 12);
+  }
+}
+
+TEST_F(LapinTest, TickFiresTheRingsAndTheWhiteFlashOnTheirRows) {
+  fadesEnabled = 1;
+  tickHook = lapinTick;
+  struct Step {
+    uint32_t position, row;
+    int swing, overlay, ripple;
+    int whiteLevel;  // level of the fade in from white after the tick, -2 when not running
+  };
+  const Step steps[] = {
+      {0, 41, 0, 0, 0, -2},
+      {0, 42, 0, 1, 1, -2},   // the rings start, the option picture shows
+      {0, 43, 0, 1, 1, -2},
+      {1, 0, 2, 2, 1, 31},    // white: restarted on every tick of the row
+      {1, 0, 2, 2, 1, 31},
+      {1, 1, 2, 2, 1, 30},    // the row is over: the fade counts down
+      {1, 2, 2, 2, 1, 29},
+      {2, 0, 2, 2, 1, 28},
+  };
+  int index = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(index++);
+    musicPosition = s.position;
+    musicRow = s.row;
+    onTick();
+    EXPECT_EQ(lapinSwing, s.swing);
+    EXPECT_EQ(lapinOverlay, s.overlay);
+    EXPECT_EQ(lapinRipple, s.ripple);
+    const FadeChannel& white = fadeChannels[1];
+    EXPECT_EQ(white.running ? white.level : -2, s.whiteLevel);
+  }
+}
+
+TEST_F(LapinTest, FlatPlaneHasOneDepthAndHalfBrightness) {
+  lapinAngle = 123;
+  lapinPhase = 456;
+  lapinRipple = 0;
+  lapinOffsetU = lapinOffsetV = 128;
+  computeLapinGrid();
+  for (int i = 0; i < kGridNodes; ++i) {
+    ASSERT_EQ(lapinGrid[i].depth, 384.0) << i;
+    ASSERT_EQ(lapinGrid[i].l, 255 - 129 * 255) << i;
+  }
+  EXPECT_EQ((lapinGrid[0].l >> 8) & 255, 128);
+  struct Corner {
+    int x, y;
+    int32_t u, v;
+  };
+  // trunc(65536 x dx / 384) + 256 - 256 x 128; 65536 x 120 / 384 = 20480 exactly.
+  const Corner corners[] = {
+      {0, 0, -27306 - 32512, -20480 - 32512},
+      {40, 30, 27306 - 32512, 20480 - 32512},
+      {20, 15, -32512, -32512},
+  };
+  for (const Corner& c : corners) {
+    SCOPED_TRACE(c.x * 100 + c.y);
+    const WarpNode& node = lapinGrid[gridIndex(c.x, c.y)];
+    EXPECT_EQ(node.u, c.u);
+    EXPECT_EQ(node.v, c.v);
+    EXPECT_EQ(node.dx, c.x * 8 - 160);
+    EXPECT_EQ(node.dy, c.y * 8 - 120);
+  }
+}
+
+TEST_F(LapinTest, RingsFollowThePlaneFormula) {
+  struct Case {
+    int angle, phase, offsetU, offsetV;
+  };
+  // The phase of 700 puts most radii plus phase above 720: the single wrap at 360 leaves
+  // them large, and the rings are the same as without any wrap.
+  const Case cases[] = {{90, 0, 128, 128}, {200, 700, 64, 224}, {359, 358, 100, 90}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    lapinAngle = c.angle;
+    lapinPhase = c.phase;
+    lapinRipple = 1;
+    lapinOffsetU = c.offsetU;
+    lapinOffsetV = c.offsetV;
+    computeLapinGrid();
+    const double rad = 3.14159265358979323846 / 180.0;
+    const int cx = 160 + static_cast<int>(80.0 * std::cos(c.angle * rad));
+    const int cy = 120 + static_cast<int>(60.0 * std::sin(c.angle * rad));
+    const double s = std::fabs(std::sin((360 - c.angle) * rad));
+    for (int gx = 0; gx < kGridColumns; ++gx) {
+      for (int gy = 0; gy < kGridRows; ++gy) {
+        const int x = gx * 8, y = gy * 8;
+        const double q = std::hypot(x - cx, y - cy) + c.phase;
+        const double depth = (s * std::sin(4.0 * q * rad) + 1.0) * 128.0 + 256.0;
+        const WarpNode& node = lapinGrid[gridIndex(gx, gy)];
+        ASSERT_NEAR(node.depth, depth, 1e-3) << gx << "," << gy;
+        ASSERT_GE(node.depth, 256.0);
+        ASSERT_LE(node.depth, 512.0);
+        ASSERT_NEAR(node.u, std::trunc(65536.0 * (x - 160) / depth) + 256 - 256 * c.offsetU, 1);
+        ASSERT_NEAR(node.v, std::trunc(65536.0 * (y - 120) / depth) + 256 - 256 * c.offsetV, 1);
+        ASSERT_NEAR(node.l, std::trunc(255.0 - (depth - 255.0) * 255.0), 1);
+      }
+    }
+  }
+}
+
+TEST_F(LapinTest, RunsFromTheStillToTheEndOfTheSecondPattern) {
+  startEngine({64, 64, 4});
+  loadLapinPictures();
+  ASSERT_NE(lapinTexture, nullptr);
+  ASSERT_NE(lapinStill, nullptr);
+  ASSERT_NE(lapinOption, nullptr);
+  EXPECT_EQ(backgroundColor, 0);
+  playModule();
+  const int before = display().presentedFrames();
+  runLapinPictures();
+  EXPECT_EQ(musicPosition, 2u);
+  // Every event of the hook fired on its row.
+  EXPECT_EQ(lapinRipple, 1);
+  EXPECT_EQ(lapinSwing, 2);
+  EXPECT_EQ(lapinOverlay, 2);
+  // One frame per tick, about one tick per row from row 0 to position 2.
+  const int frames = display().presentedFrames() - before;
+  EXPECT_GE(frames, 120);
+  EXPECT_LE(frames, 136);
+
+  freeLapinPictures();
+  EXPECT_EQ(tickHook, emptyTickHook);
+  EXPECT_EQ(lapinTexture, nullptr);
+  EXPECT_EQ(lapinColorTable, nullptr);
+}
+
+TEST_F(LapinTest, EscapeSkipsTheStillAndShowsOneWarpFrame) {
+  startEngine({64, 64});
+  loadLapinPictures();
+  playModule();
+  keyState[kKeyEscape] = 1;
+  const int before = display().presentedFrames();
+  runLapinPictures();
+  EXPECT_EQ(display().presentedFrames() - before, 1);
+  EXPECT_EQ(musicPosition, 0u);
+}
+
+}  // namespace
+}  // namespace vrk

@@ -1,0 +1,102 @@
+// The sphere: the camera record stepped on even ticks and wrapped at the path's end, the
+// picture windows of the records, and runs on the generated data ending on the music and
+// on Escape.
+#include <gtest/gtest.h>
+
+#include "effect_parts_fixture.h"
+#include "engine/engine_state.h"
+#include "parts/show_parts.h"
+#include "parts/sphere.h"
+#include "runtime/music.h"
+
+namespace vrk {
+namespace {
+
+class SphereTest : public test::EffectPartTest {
+ protected:
+  void SetUp() override {
+    EffectPartTest::SetUp();
+    resetSphere();
+  }
+  void TearDown() override {
+    resetSphere();
+    EffectPartTest::TearDown();
+  }
+};
+
+TEST_F(SphereTest, RecordAdvancesEveryOtherTickAndWraps) {
+  sphereRecordCount = 3;
+  tickHook = sphereTick;
+  // tickCount after each tick: 1 2 3 4 5 6 7 8; the record moves on the even ones.
+  const int records[] = {0, 1, 1, 2, 2, 0, 0, 1};
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    onTick();
+    EXPECT_EQ(sphereRecord, records[i]);
+    EXPECT_EQ(currentFrame, records[i]);
+    EXPECT_EQ(spherePhase, i + 1);  // the oscillators step on every tick
+    EXPECT_EQ(oscillatorCounters[1], 2 * (i + 1));
+  }
+}
+
+TEST_F(SphereTest, PictureWindowsOfTheCameraRecords) {
+  uint16_t one = 0, two = 0, four = 0;
+  sphereBack1 = &one;
+  sphereBack2 = &two;
+  sphereBack4 = &four;
+  struct Case {
+    int record;
+    const uint16_t* picture;
+  };
+  const Case cases[] = {{-1, nullptr}, {0, nullptr},   {1, &one},      {199, &one}, {200, nullptr}, {201, &four},
+                        {399, &four}, {400, nullptr}, {401, &two},    {599, &two}, {600, nullptr}, {799, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    EXPECT_EQ(sphereJitterPicture(c.record), c.picture);
+  }
+  sphereBack1 = sphereBack2 = sphereBack4 = nullptr;
+}
+
+// Position 0 long enough for the background rows (1-15) and the picture rows (32-46),
+// then one row per position up to the end at position 18.
+TEST_F(SphereTest, RunsUntilPosition18WithoutWaitingForTheRetrace) {
+  std::vector<int> rows = test::positionsOf(19, 1);
+  rows[0] = 48;
+  startEngine(rows);
+  loadSphere();
+  ASSERT_EQ(sphereRecordCount, 800);
+  ASSERT_NE(sphereTexture, nullptr);
+  ASSERT_NE(sphere_table1, nullptr);
+  ASSERT_NE(sphereBouleMap, nullptr);
+  playModule();
+  const int before = display().presentedFrames();
+  const int64_t ticksBefore = platformTicks();
+  runSphere();
+  EXPECT_EQ(musicPosition, 18u);
+  const int frames = display().presentedFrames() - before;
+  // Each frame is one tick (presentFrame delivers it), the record one per two ticks.
+  EXPECT_EQ(platformTicks() - ticksBefore, frames);
+  EXPECT_GE(frames, 60);
+  EXPECT_LE(frames, 72);
+  EXPECT_NEAR(sphereRecord, frames / 2, 1);
+  EXPECT_EQ(currentFrame, sphereRecord);
+
+  freeSphere();
+  EXPECT_EQ(tickHook, emptyTickHook);
+  EXPECT_EQ(sphereTexture, nullptr);
+  EXPECT_EQ(sphereCamera, nullptr);
+  EXPECT_EQ(sphereWork, nullptr);
+}
+
+TEST_F(SphereTest, EscapeHeldShowsNoFrame) {
+  startEngine({4});
+  loadSphere();
+  playModule();
+  keyState[kKeyEscape] = 1;
+  const int before = display().presentedFrames();
+  runSphere();
+  EXPECT_EQ(display().presentedFrames(), before);
+}
+
+}  // namespace
+}  // namespace vrk
