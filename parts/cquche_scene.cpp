@@ -1,0 +1,185 @@
+// The cquche scene: a head over the flowing displacement-map background, darkened and
+// flickering, a jittered ghost copy on the beats and the "design" picture added twice.
+// The background switches to its third map when the music reaches position 3.
+#include "parts/cquche_scene.h"
+
+#include <cstdlib>
+
+#include "effects/displacement.h"
+#include "effects/random.h"
+#include "engine/engine_state.h"
+#include "engine/pipeline.h"
+#include "image/vpk.h"
+#include "parts/part_framework.h"
+#include "parts/show_parts.h"
+#include "raster/rasterize.h"
+#include "runtime/debug_overlay.h"
+#include "runtime/music.h"
+#include "runtime/timer.h"
+#include "video/fades.h"
+#include "video/framebuffer.h"
+
+namespace vrk {
+
+Scene cqucheScene;
+uint16_t* cqucheSource = nullptr;
+uint16_t* cqucheDesign = nullptr;
+uint32_t* tete_table1 = nullptr;
+uint32_t* tete_table2 = nullptr;
+uint32_t* tete_table3 = nullptr;
+int32_t cquchePhase2 = 0;
+int32_t cqucheLayerPhase = 0;
+
+namespace {
+
+constexpr size_t kSourceBytes = 256 * 256 * 2;
+constexpr int kDesignPixels = 320 * 200;  // added as one run
+constexpr size_t kDesignBytes = kDesignPixels * 2;
+constexpr int kDarkenBase = 16;           // background darkened at 16 to 23
+constexpr int kDarkenSpread = 8;
+constexpr int kGhostShift = 32;           // ghost centre moves by -16 to 15 pixels
+constexpr float kDebugScale = 500.0f;     // fixed projection of the debug pass
+constexpr float kDebugFieldOfView = 1.7453293f;
+constexpr int kEndPosition = 4;
+constexpr uint32_t kSecondMapsPosition = 3;
+
+void drawBackground() {
+  if (cquchePhase2 == 0) {
+    const Layer layers[] = {{tete_table1, layerOffsetX[0], layerOffsetY[0]},
+                            {tete_table2, layerOffsetX[1], layerOffsetY[1]},
+                            {tete_table2, layerOffsetX[2], layerOffsetY[2]},
+                            {tete_table1, layerOffsetX[3], layerOffsetY[3]}};
+    drawLayers(layers, 4, cqucheLayerPhase, cqucheSource, backBuffer);
+  } else {
+    const Layer layers[] = {{tete_table3, layerOffsetX[0], layerOffsetY[0]},
+                            {tete_table3, layerOffsetX[1], layerOffsetY[1]},
+                            {tete_table3, layerOffsetX[2], layerOffsetY[2]}};
+    drawLayers(layers, 3, cqucheLayerPhase, cqucheSource, backBuffer);
+  }
+}
+
+// "design" added as one run from (column, row): the column offset carries into the next row.
+void addDesign() {
+  const int column = rand() % 4;
+  const int row = 10 + rand() % 16;
+  additiveSpan(backBuffer + row * screenWidth + column, cqucheDesign, kDesignPixels);
+}
+
+bool meshVisible(const Scene& scene, const Mesh& mesh) {
+  return scene.trackLoaded != 1 || scene.precaBuffer[mesh.object][currentFrame] != 0;
+}
+
+float nonZero(float z) { return z == 0.0f ? 1.0f : z; }
+
+}  // namespace
+
+void cqucheTick() { advanceOscillators(cqucheLayerPhase); }
+
+bool cqucheGhostRow(uint32_t row) { return row % 3 == 0 || row % 5 == 0; }
+
+void cqucheGhostPass() {
+  const int keptX = truncToInt(centerX);
+  const int keptY = truncToInt(centerY);
+  centerX = centerX + static_cast<float>(rand() % kGhostShift - kGhostShift / 2);
+  centerY = centerY + static_cast<float>(rand() % kGhostShift - kGhostShift / 2);
+  objectTransform();
+  cameraTransform();
+  projectScene();
+  rasterizeScene();
+  centerX = static_cast<float>(keptX);
+  centerY = static_cast<float>(keptY);
+}
+
+void cqucheDebugPass() {
+  const float keptX = centerX;
+  const float keptY = centerY;
+  forcedRenderType = RENDER_WIRE;
+  forceRenderType = 1;
+  objectTransform();
+  cameraTransform();
+  Scene& scene = *currentScene;
+  fieldOfView = kDebugFieldOfView;
+  for (int32_t m = 0; m < scene.nbrmesh; ++m) {
+    Mesh& mesh = scene.mesh[m];
+    if (!meshVisible(scene, mesh)) continue;
+    for (int32_t i = 0; i < mesh.nbrvertex; ++i) {
+      Vertex& vertex = mesh.vertex[i];
+      const float z = nonZero(vertex.view[2]);
+      vertex.sx = centerX + vertex.view[0] * kDebugScale / z;
+      vertex.sy = centerY + vertex.view[1] * kDebugScale / z;
+    }
+  }
+  for (int32_t i = 0; i < scene.nbromni; ++i) {
+    OmniLight& light = scene.omniLight[i];
+    const float z = nonZero(light.view[2]);
+    light.sx = centerX + light.view[0] * kDebugScale / z;
+    light.sy = centerY + light.view[1] * kDebugScale / z;
+  }
+  rasterizeScene();
+  centerX = keptX;
+  centerY = keptY;
+  forceRenderType = 0;
+}
+
+void loadCqucheScene() {
+  vrk_loadPackedRaw_15bpp(&cqucheSource, "datas\\bizarmap.vpk", kSourceBytes);
+  vrk_loadPackedRaw_15bpp(&cqucheDesign, "datas\\design.vpk", kDesignBytes);
+  loadScenePart(cqucheScene, "scenes\\cquche\\cquche.3ds", "scenes\\cquche\\cquche.tex", "NONE");
+  tete_table1 = buildDisplacementMap("datas\\bizarx1.vpk", "datas\\bizary1.vpk", "tete_table1");
+  tete_table2 = buildDisplacementMap("datas\\bizarx2.vpk", "datas\\bizary2.vpk", "tete_table2");
+  tete_table3 = buildDisplacementMap("datas\\x4.vpk", "datas\\y4.vpk", "tete_table3");
+}
+
+void runCqucheScene() {
+  currentFrame = 0;
+  currentScene = &cqucheScene;
+  tickHook = cqucheTick;
+  timerFrame = 0;
+  const int pixels = screenWidth * screenHeight;
+  while (!escapeHeld() && musicPosition < kEndPosition) {
+    computeOffsets(kHeadAmplitudes);
+    clearViewport();
+    if (musicPosition == kSecondMapsPosition) cquchePhase2 = 1;
+    drawBackground();
+    pollMusicStatus();
+    currentFrame = frameFromTimer(cqucheScene);
+    darkenPixels(backBuffer, pixels, kDarkenBase + rand() % kDarkenSpread);
+    renderSceneFrame();
+    if (backspaceHeld()) drawDebugOverlay();
+    forceRenderType = 0;
+    if (cqucheGhostRow(musicRow)) cqucheGhostPass();
+    if (keyState[kKeyQ]) cqucheDebugPass();
+    addDesign();
+    addDesign();
+    finishFrame();
+  }
+}
+
+void freeCqucheScene() {
+  sceneRelease(cqucheScene);
+  for (uint32_t** map : {&tete_table1, &tete_table2, &tete_table3}) {
+    std::free(*map);
+    *map = nullptr;
+  }
+  std::free(cqucheSource);
+  cqucheSource = nullptr;
+  std::free(cqucheDesign);
+  cqucheDesign = nullptr;
+}
+
+void resetCqucheScene() {
+  freeSceneArrays(cqucheScene);
+  cqucheScene = Scene{};
+  for (uint32_t** map : {&tete_table1, &tete_table2, &tete_table3}) {
+    std::free(*map);
+    *map = nullptr;
+  }
+  std::free(cqucheSource);
+  cqucheSource = nullptr;
+  std::free(cqucheDesign);
+  cqucheDesign = nullptr;
+  cquchePhase2 = 0;
+  cqucheLayerPhase = 0;
+}
+
+}  // namespace vrk

@@ -1,0 +1,205 @@
+// The credits scene: the scene loop with two picture sequences added in the first music
+// positions and, in positions 3 and 4, four credit pictures with the scene as additive
+// wireframe over them. Every credit picture opens with a short white flash.
+#include "parts/credits_scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "effects/random.h"
+#include "engine/engine_state.h"
+#include "engine/pipeline.h"
+#include "image/vpk.h"
+#include "parts/part_framework.h"
+#include "parts/show_parts.h"
+#include "raster/rasterize.h"
+#include "runtime/debug_overlay.h"
+#include "runtime/music.h"
+#include "runtime/timer.h"
+#include "video/fades.h"
+#include "video/framebuffer.h"
+
+namespace vrk {
+
+Scene creditsScene;
+uint16_t* creditPictures[kCreditPictures] = {};
+uint16_t* sequenceAPictures[kSequenceFrames] = {};
+uint16_t* sequenceBPictures[kSequenceFrames] = {};
+volatile int32_t creditsSeqA = 0;
+volatile int32_t creditsSeqB = 0;
+const uint16_t* creditsSeqAPicture = nullptr;
+const uint16_t* creditsSeqBPicture = nullptr;
+int32_t creditFlashLatch[kCreditPictures] = {};
+
+const int kSequenceTable[kSequenceLength] = {1, 2, 3, 4, 5, 4, 3, 2, 1, 1, 1, 1, 1, 2, 3, 4, 5};
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr int kCreditWidth = 320;
+constexpr int kCreditHeight = 200;
+constexpr size_t kCreditBytes = kCreditWidth * kCreditHeight * 2;  // 128000
+constexpr int kSequenceSide = 200;                                 // pictures are 200 x 200
+constexpr size_t kSequenceBytes = kSequenceSide * kSequenceSide * 2;
+constexpr int kCreditTopRow = 20;     // centre row of the vertical wobble
+constexpr int kWobbleRows = 10;       // wobble amplitude, rows
+constexpr int kWobbleDegreesPerTick = 8;
+constexpr int kJitterColumns = 3;     // horizontal jitter 0 to 2 pixels
+constexpr int kWireIntensity = 2;
+constexpr int kEndPosition = 5;
+
+const char* const kCreditFiles[kCreditPictures] = {"datas\\cred1.vpk", "datas\\cred2.vpk", "datas\\cred3.vpk",
+                                                    "datas\\cred4.vpk"};
+const char* const kSequenceAFiles[kSequenceFrames] = {"datas\\im16_01.vpk", "datas\\im16_02.vpk", "datas\\im16_03.vpk",
+                                                      "datas\\im16_04.vpk", "datas\\im16_05.vpk"};
+const char* const kSequenceBFiles[kSequenceFrames] = {"datas\\im17_01.vpk", "datas\\im17_02.vpk", "datas\\im17_03.vpk",
+                                                      "datas\\im17_04.vpk", "datas\\im17_05.vpk"};
+
+// The credit picture as one run of 64000 pixels from (column, row): the column offset
+// carries from each row into the next.
+void drawCreditPicture(int picture) {
+  const size_t pixels = static_cast<size_t>(screenWidth) * static_cast<size_t>(screenHeight);
+  std::memset(backBuffer, 0, pixels * 2);
+  const int row = kCreditTopRow +
+                  truncToInt(static_cast<float>(kWobbleRows) *
+                             std::sin(static_cast<float>(kWobbleDegreesPerTick * tickCount) * kPi / 180.0f));
+  const int column = rand() % kJitterColumns;
+  const size_t start = static_cast<size_t>(row) * static_cast<size_t>(screenWidth) + static_cast<size_t>(column);
+  if (start >= pixels) return;
+  const size_t count = std::min(kCreditBytes / 2, pixels - start);
+  std::memcpy(backBuffer + start, creditPictures[picture], count * 2);
+}
+
+// Sequence frame of a counter value, or null outside 1 to 17.
+const uint16_t* sequencePicture(int32_t counter, uint16_t* const* pictures) {
+  if (counter < 1 || counter > kSequenceLength) return nullptr;
+  return pictures[kSequenceTable[counter - 1] - 1];
+}
+
+// Adds a sequence picture's rectangle at (x, y), rows below the screen left out.
+void addSequencePicture(const uint16_t* picture, int x, int y, int sourceY, int width, int height) {
+  const int rows = std::min(height, screenHeight - y);
+  if (rows <= 0) return;
+  additiveBlit(backBuffer, picture, screenWidth, kSequenceSide, x, y, 0, sourceY, width, rows, screenHeight,
+               kSequenceSide);
+}
+
+void freeList(uint16_t** pictures, int count) {
+  for (int i = 0; i < count; ++i) {
+    std::free(pictures[i]);
+    pictures[i] = nullptr;
+  }
+}
+
+void freePictures() {
+  freeList(creditPictures, kCreditPictures);
+  freeList(sequenceAPictures, kSequenceFrames);
+  freeList(sequenceBPictures, kSequenceFrames);
+}
+
+}  // namespace
+
+int creditWindow(uint32_t position, uint32_t row) {
+  const bool first = row <= 15;
+  const bool second = row >= 32 && row <= 48;
+  if (position == 3 && first) return 0;
+  if (position == 3 && second) return 1;
+  if (position == 4 && first) return 2;
+  if (position == 4 && second) return 3;
+  return -1;
+}
+
+void creditsTick() {
+  if (tickCount % kSequenceTickStep == 0) {
+    if (creditsSeqA > 0) creditsSeqA = creditsSeqA + 1;
+    if (creditsSeqB > 0) creditsSeqB = creditsSeqB + 1;
+  }
+  if (musicPosition == 1 && musicRow == 32) creditsSeqA = 1;
+  if (musicPosition == 2 && musicRow == 0) creditsSeqB = 1;
+  if (musicPosition == 2 && musicRow == 32) {
+    creditsSeqA = 1;
+    creditsSeqB = 1;
+  }
+}
+
+void loadCreditsScene() {
+  for (int i = 0; i < kCreditPictures; ++i) vrk_loadPackedRaw_15bpp(&creditPictures[i], kCreditFiles[i], kCreditBytes);
+  for (int i = 0; i < kSequenceFrames; ++i) {
+    vrk_loadPackedRaw_15bpp(&sequenceAPictures[i], kSequenceAFiles[i], kSequenceBytes);
+  }
+  for (int i = 0; i < kSequenceFrames; ++i) {
+    vrk_loadPackedRaw_15bpp(&sequenceBPictures[i], kSequenceBFiles[i], kSequenceBytes);
+  }
+  loadScenePart(creditsScene, "scenes\\intro\\introm27.3ds", "scenes\\intro\\introm27.tex",
+                "SCENES\\INTRO\\INTROM27.VPK");
+}
+
+void runCreditsScene() {
+  timerFrame = 0;
+  currentFrame = 0;
+  tickCount = 0;
+  tickHook = creditsTick;
+  fadeInFromWhite(3);
+  while (!escapeHeld() && musicPosition < kEndPosition) {
+    pollMusicStatus();
+    currentFrame = frameFromTimer(creditsScene);
+    clearViewport();
+
+    const int window = creditWindow(musicPosition, musicRow);
+    if (window >= 0) {
+      drawCreditPicture(window);
+      if (!creditFlashLatch[window]) {
+        creditFlashLatch[window] = 1;
+        fadeInFromWhite(1);
+      }
+      forcedRenderType = RENDER_WIRE;
+      lineIntensity = kWireIntensity;
+      forceRenderType = 1;
+    } else {
+      viewXMin = 0.0f;
+      viewYMin = 0.0f;
+      viewXMax = static_cast<float>(screenWidth);
+      viewYMax = static_cast<float>(screenHeight);
+      updateProjectionCenter();
+      forceRenderType = 0;
+    }
+
+    currentScene = &creditsScene;
+    renderSceneFrame();
+
+    if (const uint16_t* picture = sequencePicture(creditsSeqA, sequenceAPictures)) {
+      creditsSeqAPicture = picture;
+      addSequencePicture(picture, 120, 60, 0, 199, 199);
+    }
+    if (const uint16_t* picture = sequencePicture(creditsSeqB, sequenceBPictures)) {
+      creditsSeqBPicture = picture;
+      addSequencePicture(picture, 0, 0, 10, 199, 189);
+    }
+
+    applyFades();
+    if (backspaceHeld()) drawDebugOverlay();
+    waitRetrace();
+    presentFrame();
+  }
+}
+
+void freeCreditsScene() {
+  freePictures();
+  tickHook = emptyTickHook;
+  sceneRelease(creditsScene);
+}
+
+void resetCreditsScene() {
+  freePictures();
+  freeSceneArrays(creditsScene);
+  creditsScene = Scene{};
+  creditsSeqA = 0;
+  creditsSeqB = 0;
+  creditsSeqAPicture = nullptr;
+  creditsSeqBPicture = nullptr;
+  std::fill(std::begin(creditFlashLatch), std::end(creditFlashLatch), 0);
+}
+
+}  // namespace vrk

@@ -1,0 +1,33 @@
+// The fan scene: a 3D scene with beat effects (centre shakes, flash frames in wireframe
+// over the darkened previous frame, a twirl mixed half and half), then a still picture, a
+// fade to black and a short black pause.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/scene.h"
+
+namespace vrk {
+
+constexpr int kFanTwirlTicks = 816;    // twirl length in position 8, ticks after position 7 row 0
+constexpr int kFanStillTicks = 1760;   // still picture until then
+constexpr int kFanFadeTicks = 1950;    // fade to black at the latest until then
+constexpr int kFanEndTicks = 2100;     // black pause until then
+
+extern Scene fanScene;              // the part's scene record
+extern uint16_t* fanMental;         // "mental", RGB555 256 x 256
+extern uint16_t* fanMadame;         // "madame", RGB555 320 x 240
+extern uint16_t* secondBuffer;      // RGB555 320 x 240: last plain frame, twirl output
+extern volatile int32_t fanCounter; // ticks since position 7 row 0 (since the run before it)
+extern float fanSavedCenterX;       // projection centre x at the start of the run, pixels
+extern float fanSavedCenterY;       // projection centre y at the start of the run, pixels
+
+// True for the rows of positions 5 and 6 that show a flash frame.
+bool fanFlashRow(uint32_t row);
+
+void fanTick();
+
+// Frees what the part holds and restores every start value (tests).
+void resetFanScene();
+
+}  // namespace vrk
