@@ -78,8 +78,8 @@ void cqucheTick() { advanceOscillators(cqucheLayerPhase); }
 bool cqucheGhostRow(uint32_t row) { return row % 3 == 0 || row % 5 == 0; }
 
 void cqucheGhostPass() {
-  const int keptX = truncToInt(centerX);
-  const int keptY = truncToInt(centerY);
+  const int keptX = truncToIntSaturating(centerX);
+  const int keptY = truncToIntSaturating(centerY);
   centerX = centerX + static_cast<float>(rand() % kGhostShift - kGhostShift / 2);
   centerY = centerY + static_cast<float>(rand() % kGhostShift - kGhostShift / 2);
   objectTransform();

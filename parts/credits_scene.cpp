@@ -63,7 +63,7 @@ void drawCreditPicture(int picture) {
   const size_t pixels = static_cast<size_t>(screenWidth) * static_cast<size_t>(screenHeight);
   std::memset(backBuffer, 0, pixels * 2);
   const int row = kCreditTopRow +
-                  truncToInt(static_cast<float>(kWobbleRows) *
+                  truncToIntSaturating(static_cast<float>(kWobbleRows) *
                              std::sin(static_cast<float>(kWobbleDegreesPerTick * tickCount) * kPi / 180.0f));
   const int column = rand() % kJitterColumns;
   const size_t start = static_cast<size_t>(row) * static_cast<size_t>(screenWidth) + static_cast<size_t>(column);
