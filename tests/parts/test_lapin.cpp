@@ -91,9 +91,12 @@ TEST_F(LapinTest, FlatPlaneHasOneDepthAndHalfBrightness) {
   lapinRipple = 0;
   lapinOffsetU = lapinOffsetV = 128;
   computeLapinGrid();
+  // Node fields are read into locals: the doubles of the 36-byte node are not 8-aligned.
   for (int i = 0; i < kGridNodes; ++i) {
-    ASSERT_EQ(lapinGrid[i].depth, 384.0) << i;
-    ASSERT_EQ(lapinGrid[i].l, 255 - 129 * 255) << i;
+    const double depth = lapinGrid[i].depth;
+    const int32_t l = lapinGrid[i].l;
+    ASSERT_EQ(depth, 384.0) << i;
+    ASSERT_EQ(l, 255 - 129 * 255) << i;
   }
   EXPECT_EQ((lapinGrid[0].l >> 8) & 255, 128);
   struct Corner {
@@ -108,11 +111,13 @@ TEST_F(LapinTest, FlatPlaneHasOneDepthAndHalfBrightness) {
   };
   for (const Corner& c : corners) {
     SCOPED_TRACE(c.x * 100 + c.y);
-    const WarpNode& node = lapinGrid[gridIndex(c.x, c.y)];
-    EXPECT_EQ(node.u, c.u);
-    EXPECT_EQ(node.v, c.v);
-    EXPECT_EQ(node.dx, c.x * 8 - 160);
-    EXPECT_EQ(node.dy, c.y * 8 - 120);
+    const WarpNode node = lapinGrid[gridIndex(c.x, c.y)];
+    const int32_t u = node.u, v = node.v;
+    const double dx = node.dx, dy = node.dy;
+    EXPECT_EQ(u, c.u);
+    EXPECT_EQ(v, c.v);
+    EXPECT_EQ(dx, c.x * 8 - 160);
+    EXPECT_EQ(dy, c.y * 8 - 120);
   }
 }
 
@@ -141,12 +146,14 @@ TEST_F(LapinTest, RingsFollowThePlaneFormula) {
         const double q = std::hypot(x - cx, y - cy) + c.phase;
         const double depth = (s * std::sin(4.0 * q * rad) + 1.0) * 128.0 + 256.0;
         const WarpNode& node = lapinGrid[gridIndex(gx, gy)];
-        ASSERT_NEAR(node.depth, depth, 1e-3) << gx << "," << gy;
-        ASSERT_GE(node.depth, 256.0);
-        ASSERT_LE(node.depth, 512.0);
-        ASSERT_NEAR(node.u, std::trunc(65536.0 * (x - 160) / depth) + 256 - 256 * c.offsetU, 1);
-        ASSERT_NEAR(node.v, std::trunc(65536.0 * (y - 120) / depth) + 256 - 256 * c.offsetV, 1);
-        ASSERT_NEAR(node.l, std::trunc(255.0 - (depth - 255.0) * 255.0), 1);
+        const double nodeDepth = node.depth;
+        const double u = node.u, v = node.v, l = node.l;
+        ASSERT_NEAR(nodeDepth, depth, 1e-3) << gx << "," << gy;
+        ASSERT_GE(nodeDepth, 256.0);
+        ASSERT_LE(nodeDepth, 512.0);
+        ASSERT_NEAR(u, std::trunc(65536.0 * (x - 160) / depth) + 256 - 256 * c.offsetU, 1);
+        ASSERT_NEAR(v, std::trunc(65536.0 * (y - 120) / depth) + 256 - 256 * c.offsetV, 1);
+        ASSERT_NEAR(l, std::trunc(255.0 - (depth - 255.0) * 255.0), 1);
       }
     }
   }
