@@ -215,9 +215,12 @@ TEST_F(VrkviewCorpus, ForcedWireframeDrawsOnlyEdges) {
   const int filled = test::pixelsUnlike(fill, 0, 0, 0), edges = test::pixelsUnlike(lines, 0, 0, 0);
   EXPECT_GT(edges, 0);
   EXPECT_LT(edges, filled);
-  // Additive lines over black: every channel is a multiple of the line intensity 3 (9, 6, 3
-  // widened from 5 bits), never a texture colour.
-  for (size_t i = 0; i < lines.rgb.size(); ++i) ASSERT_EQ((lines.rgb[i] >> 3) % 3, 0) << "byte " << i;
+  // Additive lines over black: every 5-bit channel is a multiple of the line intensity 3 or
+  // saturated at 31, never a texture colour.
+  for (size_t i = 0; i < lines.rgb.size(); ++i) {
+    const int channel = lines.rgb[i] >> 3;
+    ASSERT_TRUE(channel % 3 == 0 || channel == 31) << "byte " << i << ": " << channel;
+  }
 }
 
 TEST_F(VrkviewCorpus, RequestsTheSceneCannotMeetEndWithStatusOne) {
