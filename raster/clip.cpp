@@ -211,6 +211,7 @@ void clipToView(const Vertex* a, const Vertex* b, const Vertex* c) {
   count = clipPass<Carry>(ColumnLine{Side::kAtMost, viewXMax}, polygonA, count, polygonB);
   if (count == 0) return;
   count = clipPass<Carry>(ColumnLine{Side::kAtLeast, viewXMin}, polygonB, count, polygonA);
+  if (count >= 3) fillerCalls += static_cast<uint32_t>(count - 2);
   for (int k = 1; k + 1 < count; ++k) triangleProc(&polygonA[0], &polygonA[k], &polygonA[k + 1]);
 }
 

@@ -15,6 +15,8 @@ int32_t forcedRenderType = 0;
 int32_t lineIntensity = 3;
 float wireOffset = 0.2f;
 float fogScale = 0.0f;
+uint32_t fillerCalls = 0;
+uint32_t facesDrawn = 0;
 
 void resetRasterState() {
   faceProc = nullptr;
@@ -29,6 +31,8 @@ void resetRasterState() {
   lineIntensity = 3;
   wireOffset = 0.2f;
   fogScale = 0.0f;
+  fillerCalls = 0;
+  facesDrawn = 0;
 }
 
 }  // namespace vrk

@@ -24,6 +24,8 @@ extern int32_t forcedRenderType;   // render type used while forceRenderType is 
 extern int32_t lineIntensity;      // additive line intensity of the wireframe types
 extern float wireOffset;           // offset of the thick wireframe lines
 extern float fogScale;             // 255 / fogDistance, recomputed every drawn frame
+extern uint32_t fillerCalls;       // triangle-routine calls and line draws since the reset
+extern uint32_t facesDrawn;        // faces of the last rasterizeScene that reached a filler or a line
 
 // Restores the start values (empty slots, no forced type).
 void resetRasterState();

@@ -79,7 +79,9 @@ void dispatchFace(Face* face) {
   }
   // A type outside the table before any face set the slots has nothing to draw with.
   if (!faceProc) return;
+  const uint32_t callsBefore = fillerCalls;
   faceProc(face);
+  if (fillerCalls != callsBefore) ++facesDrawn;
 }
 
 void drawFlare(OmniLight* light) {
@@ -104,6 +106,7 @@ void drawFlare(OmniLight* light) {
 
 void rasterizeScene() {
   fogScale = 255.0f / fogDistance;
+  facesDrawn = 0;
   Scene* scene = currentScene;
   if (!scene || !scene->bsortBuffer1) return;
   for (int32_t i = scene->nbrsort - 1; i >= 0; --i) {

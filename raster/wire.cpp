@@ -99,6 +99,7 @@ void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   for (int32_t c : {x0, y0, x1, y1}) {
     if (c < -kFar || c > kFar) return;
   }
+  ++fillerCalls;
   const PixelRect rect = viewPixelRect();
   const int64_t dx2 = 2 * std::abs(static_cast<int64_t>(x1) - x0);
   const int64_t dy2 = 2 * std::abs(static_cast<int64_t>(y1) - y0);
@@ -141,6 +142,7 @@ void clipLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 
 void drawSpanLine(float x0, float y0, float x1, float y1) {
   if (!backBuffer) return;
+  ++fillerCalls;
   const PixelRect rect = viewPixelRect();
   const float firstRow = std::ceil(y0);
   const int32_t y = truncToInt(firstRow);

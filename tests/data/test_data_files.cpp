@@ -6,8 +6,13 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "data_fixture.h"
+#include "effects/raycast.h"
+#include "image/vpk.h"
+#include "runtime/debug_overlay.h"
+#include "runtime/errors.h"
 #include "tools/vrkdata/common.h"
 #include "tools/vrkdata/font.h"
 #include "tools/vrkdata/pcx.h"
@@ -16,16 +21,27 @@ namespace vrk {
 namespace {
 
 using test::readGenerated;
+using test::ScopedCurrentDir;
 
-enum class Kind { Vpk15, Vpk8, Raw };
+// The reader a part opens a file with.
+enum class Kind {
+  Vpk15,        // vrk_loadPackedRaw_15bpp, width x height pixels
+  Vpk8,         // vrk_loadPackedRaw_8bpp, width x height indices
+  ColourTable,  // loadColorTable, width bytes (65536 words)
+  RawTexture,   // loadRawTexture, width bytes
+  Font,         // the debug font reader, width bytes
+  CameraPath,   // loadCameraPath, at least width records
+  LightPath,    // loadLightPath, at least width records
+};
 
 struct FileCase {
   const char* name;  // as the show opens it
   Kind kind;
-  int width, height;  // pictures; for raw files width is the byte count
+  int width, height;  // pictures; for other files width is the byte count or the records
 };
 
-// Every picture and data file of the show parts, with the size each part asks for.
+// Every picture and data file of the show parts, with the reader and the size each part
+// asks for.
 constexpr FileCase kShowFiles[] = {
     {"datas\\pic001.vpk", Kind::Vpk15, 320, 240},   {"datas\\introcss.vpk", Kind::Vpk15, 320, 240},
     {"datas\\crame.vpk", Kind::Vpk15, 320, 240},    {"datas\\phrase1.vpk", Kind::Vpk15, 320, 240},
@@ -49,16 +65,18 @@ constexpr FileCase kShowFiles[] = {
     {"datas\\bizary2.vpk", Kind::Vpk8, 512, 512},   {"datas\\x4.vpk", Kind::Vpk8, 512, 512},
     {"datas\\y4.vpk", Kind::Vpk8, 512, 512},        {"datas\\serial.vpk", Kind::Vpk15, 320, 240},
     {"datas\\sphbck1.vpk", Kind::Vpk15, 320, 240},  {"datas\\sphbck2.vpk", Kind::Vpk15, 320, 240},
-    {"datas\\sphbck4.vpk", Kind::Vpk15, 320, 240},  {"datas\\nasty.raw", Kind::Raw, 65536, 1},
-    {"datas\\nasty.DAT", Kind::Raw, 131072, 1},     {"datas\\x8.vpk", Kind::Vpk8, 512, 512},
+    {"datas\\sphbck4.vpk", Kind::Vpk15, 320, 240},  {"datas\\nasty.raw", Kind::RawTexture, 65536, 1},
+    {"datas\\nasty.DAT", Kind::ColourTable, 131072, 1},     {"datas\\x8.vpk", Kind::Vpk8, 512, 512},
     {"datas\\y8.vpk", Kind::Vpk8, 512, 512},        {"datas\\boulemap.vpk", Kind::Vpk15, 256, 256},
-    {"datas\\TUNNCLUT.DAT", Kind::Raw, 131072, 1},  {"datas\\poupee.vpk", Kind::Vpk15, 320, 200},
-    {"datas\\total.raw", Kind::Raw, 262144, 1},     {"datas\\malade.vpk", Kind::Vpk15, 320, 240},
+    {"datas\\TUNNCLUT.DAT", Kind::ColourTable, 131072, 1},  {"datas\\poupee.vpk", Kind::Vpk15, 320, 200},
+    {"datas\\total.raw", Kind::RawTexture, 262144, 1},     {"datas\\malade.vpk", Kind::Vpk15, 320, 240},
     {"datas\\funda.vpk", Kind::Vpk15, 320, 200},    {"datas\\mixi.vpk", Kind::Vpk15, 320, 200},
     {"datas\\necro.vpk", Kind::Vpk15, 320, 240},    {"datas\\cyborg.vpk", Kind::Vpk15, 320, 240},
     {"datas\\suicide.vpk", Kind::Vpk15, 320, 240},  {"datas\\funda2.vpk", Kind::Vpk15, 320, 200},
     {"datas\\endscrbk.vpk", Kind::Vpk15, 320, 1966}, {"datas\\image03.vpk", Kind::Vpk15, 320, 200},
-    {"vrkdata\\font4x7.raw", Kind::Raw, 800 + 490 * 7, 1},
+    {"vrkdata\\font4x7.raw", Kind::Font, 800 + 490 * 7, 1},
+    {"datas\\sphere.mvt", Kind::CameraPath, 785, 1},      {"datas\\tunnel.mvt", Kind::CameraPath, 1, 1},
+    {"datas\\tunnel.lgt", Kind::LightPath, 1, 1},
 };
 
 TEST(DataFiles, EveryShowFileHasItsSizeAndVariant) {
@@ -80,9 +98,94 @@ TEST(DataFiles, EveryShowFileHasItsSizeAndVariant) {
         ASSERT_EQ(bytes.size(), 800 + pixels);
         EXPECT_EQ(bytes[7], 8);
         break;
-      case Kind::Raw:
+      case Kind::CameraPath:
+      case Kind::LightPath:
+        break;  // record counts: below
+      default:
         EXPECT_EQ(bytes.size(), pixels);
         break;
+    }
+  }
+}
+
+// Distinct values among the first count elements (a blank picture has one).
+template <class T>
+size_t distinctValues(const T* data, size_t count) {
+  std::set<T> seen(data, data + count);
+  return seen.size();
+}
+
+// Loads one file with the reader of its part and checks what came back.
+void loadWithEngineReader(const FileCase& c) {
+  const size_t pixels = static_cast<size_t>(c.width) * c.height;
+  switch (c.kind) {
+    case Kind::Vpk15: {
+      uint16_t* picture = nullptr;
+      size_t read = 0;
+      vrk_loadPackedRaw_15bpp(&picture, c.name, pixels * 2, &read);
+      EXPECT_EQ(read, pixels * 2) << "the file holds fewer pixels than the part reads";
+      EXPECT_GT(distinctValues(picture, pixels), 1u) << "blank picture";
+      std::free(picture);
+      break;
+    }
+    case Kind::Vpk8: {
+      uint8_t* palette = nullptr;
+      uint8_t* picture = nullptr;
+      size_t read = 0;
+      vrk_loadPackedRaw_8bpp(&palette, &picture, c.name, pixels, &read);
+      EXPECT_EQ(read, pixels) << "the file holds fewer pixels than the part reads";
+      EXPECT_GT(distinctValues(picture, pixels), 1u) << "blank picture";
+      std::free(palette);
+      std::free(picture);
+      break;
+    }
+    case Kind::ColourTable: {
+      std::vector<uint16_t> table(static_cast<size_t>(c.width) / 2);
+      loadColorTable(table.data(), static_cast<int>(table.size()), c.name);
+      EXPECT_GT(distinctValues(table.data(), table.size()), 256u);
+      break;
+    }
+    case Kind::RawTexture: {
+      uint8_t* texels = nullptr;
+      loadRawTexture(&texels, static_cast<size_t>(c.width), c.name);
+      EXPECT_GT(distinctValues(texels, static_cast<size_t>(c.width)), 16u);
+      std::free(texels);
+      break;
+    }
+    case Kind::Font: {
+      std::vector<uint8_t> font(kFontBytes);
+      EXPECT_TRUE(readFontFile(font.data()));
+      EXPECT_EQ(static_cast<size_t>(c.width), 800u + kFontBytes);
+      loadDebugFont();
+      EXPECT_EQ(fontLoaded, 1);
+      if (debugFont) {
+        EXPECT_TRUE(std::equal(font.begin(), font.end(), debugFont));
+      }
+      freeDebugFont();
+      break;
+    }
+    case Kind::CameraPath:
+    case Kind::LightPath: {
+      float* records = nullptr;
+      int count = 0;
+      (c.kind == Kind::CameraPath ? loadCameraPath : loadLightPath)(&records, &count, c.name);
+      EXPECT_GE(count, c.width) << "records";
+      std::free(records);
+      break;
+    }
+  }
+}
+
+// Each file through the reader its part uses, at the size the part gives: a fatal error
+// of a reader (missing or short file) fails the case with the engine's message.
+TEST(DataFiles, EveryShowFileLoadsThroughTheEngineReaders) {
+  ScopedCurrentDir cwd(test::generatedDataDir());
+  for (const FileCase& c : kShowFiles) {
+    SCOPED_TRACE(c.name);
+    try {
+      loadWithEngineReader(c);
+    } catch (const FatalError& e) {
+      ADD_FAILURE() << formatFatalReport(e);
     }
   }
 }

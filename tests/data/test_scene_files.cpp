@@ -4,14 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <set>
 
 #include "data_fixture.h"
+#include "engine/engine_state.h"
+#include "engine/pipeline.h"
 #include "engine/scene.h"
+#include "engine/texture_script.h"
+#include "image/png_io.h"
+#include "image/texture_readers.h"
+#include "raster/raster_state.h"
 #include "runtime/dosfile.h"
 #include "runtime/errors.h"
 #include "runtime/settings.h"
+#include "video/framebuffer.h"
+#include "viewer/vrkview_runner.h"
 
 namespace vrk {
 namespace {
@@ -304,6 +313,100 @@ TEST(SceneFiles, InitialisationScriptNamesASceneScript) {
   ASSERT_TRUE(script.find("SECTOR_TRACK"));
   EXPECT_EQ(script.next(), "NONE");
   EXPECT_FALSE(readGenerated(scene).empty()) << scene;
+}
+
+// The engine's state around a scene load of the generated data: real picture readers,
+// a 320 x 240 back buffer, every value at its start and again at the end.
+class GeneratedSceneLoad : public testing::Test {
+ protected:
+  void SetUp() override {
+    savedReaders_ = texturePictureReaders();
+    setTexturePictureReaders(imageTextureReaders());
+    resetAll();
+    setScreenValues(320, 240, 15);
+  }
+  void TearDown() override {
+    resetAll();
+    setTexturePictureReaders(savedReaders_);
+  }
+  static void resetAll() {
+    resetSettings();
+    resetEngineState();
+    resetSceneState();
+    resetRasterState();
+    resetFramebuffer();
+  }
+  TexturePictureReaders savedReaders_{};
+};
+
+// Each scene part's three names, loaded as the part loads them (setSceneFiles, the track
+// name, sceneLoad) with the engine's own readers; sampled frames draw faces. The track may
+// be a stand-in or one made by the sector mode: it only has to fit the scene.
+TEST_F(GeneratedSceneLoad, EverySceneLoadsWithItsScriptAndTrackAndDraws) {
+  test::ScopedCurrentDir cwd(test::generatedDataDir());
+  for (const SceneCase& c : kScenes) {
+    SCOPED_TRACE(c.file3ds);
+    Scene scene{};
+    setSceneFiles(c.file3ds, c.script);
+    copyName(trackFileName, c.track);
+    testing::internal::CaptureStdout();
+    try {
+      sceneLoad(scene, sceneFileName);
+    } catch (const FatalError& e) {
+      testing::internal::GetCapturedStdout();
+      ADD_FAILURE() << formatFatalReport(e);
+      continue;
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(currentScene, &scene);
+    EXPECT_EQ(scene.trackLoaded, std::strcmp(c.track, "NONE") != 0 ? 1 : 0);
+    EXPECT_GE(scene.nbrcamera, 1);
+    ASSERT_GT(scene.nbrframe, 0);
+    for (int q = 0; q < 4; ++q) {
+      currentFrame = scene.nbrframe * q / 4;
+      SCOPED_TRACE(currentFrame);
+      clearViewport();
+      renderSceneFrame();
+      EXPECT_GT(scene.nbrsort, 0);
+      EXPECT_GT(facesDrawn, 0u);
+    }
+    sceneRelease(scene);
+    EXPECT_EQ(allocatedMemory, 0u);
+  }
+}
+
+// The fog colour of a script as the background of its frames, widened to 8 bits.
+std::array<uint8_t, 3> backgroundOf(const char* scriptName) {
+  Script script(scriptText(scriptName));
+  std::array<uint8_t, 3> rgb{0, 0, 0};
+  if (!script.find("FOG") || script.next() != "YES") return rgb;
+  script.find("FOG_COLOR");
+  for (uint8_t& c : rgb) {
+    const int five = script.nextInt() >> 3;
+    c = static_cast<uint8_t>(five << 3 | five >> 2);
+  }
+  return rgb;
+}
+
+// The viewer on every generated scene, with the show's own DOS names inside the data folder.
+TEST(GeneratedScenesView, VrkviewRendersAFrameOfEachScene) {
+  if (!std::filesystem::exists(test::vrkviewPath())) GTEST_SKIP() << "vrkview not built";
+  test::TempDir out;
+  for (const SceneCase& c : kScenes) {
+    SCOPED_TRACE(c.file3ds);
+    const test::ViewerRun run = test::runVrkview({"--data", test::generatedDataDir().string(), c.file3ds, c.script,
+                                                  "--track", c.track, "--frame", "100", "--out", "frame.png"},
+                                                 out.path());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("frame 100: "), std::string::npos) << run.out;
+    PngPicture picture;
+    std::string error;
+    ASSERT_TRUE(readPng((out / "frame.png").string(), picture, error)) << error;
+    EXPECT_EQ(picture.width, 320);
+    EXPECT_EQ(picture.height, 240);
+    const std::array<uint8_t, 3> bg = backgroundOf(c.script);
+    EXPECT_GT(test::pixelsUnlike(picture, bg[0], bg[1], bg[2]), 320 * 240 / 10) << "little of the scene is drawn";
+  }
 }
 
 }  // namespace

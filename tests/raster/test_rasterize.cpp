@@ -131,6 +131,46 @@ TEST_F(RasterizeTest, TexturedWireframeFillsThenDrawsEdges) {
   EXPECT_EQ(pixel(80, 150), addLineIntensity(addLineIntensity(0x0011, 3), 3));
 }
 
+// The counter of faces drawn: a face counts when its routines reach a triangle filler or
+// draw a line, whatever the clipping leaves of it; each rasterizeScene starts from zero.
+TEST_F(RasterizeTest, FacesDrawnCountsFacesThatReachAFiller) {
+  struct Triangle {
+    float p[3][5];
+  };
+  const Triangle middle{{{-1, -1, 2, 0, 0}, {-1, 1, 2, 0, 255}, {1, 1, 2, 255, 255}}};
+  const Triangle behind{{{0, 0, -5, 0, 0}, {1, 0, -5, 0, 0}, {0, 1, -5, 0, 0}}};
+  const Triangle rightOfView{{{10, -1, 2, 0, 0}, {10, 1, 2, 0, 0}, {12, 1, 2, 0, 0}}};
+  const Triangle beyondFog{{{-1, -1, 2000, 0, 0}, {-1, 1, 2000, 0, 0}, {1, 1, 2000, 0, 0}}};
+  const Triangle crossingRight{{{1, -1, 2, 0, 0}, {1, 1, 2, 0, 0}, {5, 1, 2, 0, 0}}};
+  struct Case {
+    int type;
+    const Triangle& triangle;
+    uint32_t drawn;
+  } cases[] = {
+      {2, middle, 1}, {3, crossingRight, 1}, {2, behind, 0},     {2, rightOfView, 0},
+      {0, middle, 1}, {0, behind, 0},        {20, middle, 1},    {20, beyondFog, 0},
+      {22, beyondFog, 0}, {50, middle, 1},   {10, middle, 0},  // no routines yet
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    resetRasterState();
+    scene = SceneBuilder{};
+    scene.addFace(scene.addMaterial(c.type, 0), c.triangle.p);
+    drawFaces({0});
+    EXPECT_EQ(facesDrawn, c.drawn);
+  }
+  // Two drawn faces and a hidden one; the next frame counts again from zero.
+  resetRasterState();
+  scene = SceneBuilder{};
+  scene.addFace(scene.addMaterial(2, 0), middle.p);
+  scene.addFace(scene.addMaterial(2, 1), behind.p);
+  scene.addFace(scene.addMaterial(0, 1), crossingRight.p);
+  drawFaces({0, 1, 2});
+  EXPECT_EQ(facesDrawn, 2u);
+  drawFaces({1});
+  EXPECT_EQ(facesDrawn, 0u);
+}
+
 class FlareTest : public RasterizeTest {
  protected:
   OmniLight light{};
