@@ -52,7 +52,7 @@ int32_t renderTypeOf(const Scene& s, const Face& face) {
 
 }  // namespace
 
-int32_t truncDepthToInt(float value) {
+int32_t truncToInt(float value) {
   if (!(value == value)) return 0;
   if (value >= 2147483648.0f) return INT32_MAX;
   if (value <= -2147483648.0f) return INT32_MIN;
@@ -60,8 +60,8 @@ int32_t truncDepthToInt(float value) {
 }
 
 uint32_t faceSortKey(float za, float zb, float zc) {
-  const int32_t ab = truncDepthToInt(static_cast<float>(truncDepthToInt(za)) + zb);
-  const int32_t abc = truncDepthToInt(static_cast<float>(ab) + zc);
+  const int32_t ab = truncToInt(static_cast<float>(truncToInt(za)) + zb);
+  const int32_t abc = truncToInt(static_cast<float>(ab) + zc);
   return static_cast<uint32_t>(abc / 3) + kDepthKeyOffset;
 }
 
@@ -191,7 +191,7 @@ void cullAndSort() {
   for (int32_t i = 0; i < s.nbromni; ++i) {
     OmniLight& light = s.omniLight[i];
     if (light.view[2] > 0.0f && light.active == 1) {
-      list[count++] = {static_cast<uint32_t>(truncDepthToInt(light.view[2])) + kDepthKeyOffset, &light.sortItem};
+      list[count++] = {static_cast<uint32_t>(truncToInt(light.view[2])) + kDepthKeyOffset, &light.sortItem};
     }
   }
   for (int32_t m = 0; m < s.nbrmesh; ++m) {

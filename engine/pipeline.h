@@ -23,9 +23,9 @@ void radixSort();
 // Draws currentScene at currentFrame into the back buffer.
 void renderSceneFrame();
 
-// Integer part of a depth, cut toward zero; values beyond the 32-bit range saturate and
-// NaN gives 0. (The rasterizer's truncToInt gives the invalid-integer value instead.)
-int32_t truncDepthToInt(float value);
+// Integer part of a float, cut toward zero; values beyond the 32-bit range saturate and
+// NaN gives 0.
+int32_t truncToInt(float value);
 
 // Sort key of a face from the depths of its three vertices.
 uint32_t faceSortKey(float za, float zb, float zc);

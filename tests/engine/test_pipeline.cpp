@@ -131,8 +131,8 @@ TEST_F(Pipeline, SortKeyTruncatesStepByStep) {
   EXPECT_EQ(faceSortKey(10.9f, 10.9f, 10.9f), 65545u);  // (((10 + 10.9) -> 20) + 10.9 -> 30) / 3
   EXPECT_EQ(faceSortKey(-1.5f, -1.5f, -1.5f), 65535u - 1);
   EXPECT_EQ(faceSortKey(1e30f, 1.0f, 1.0f), static_cast<uint32_t>(INT32_MAX / 3) + 65535u);
-  EXPECT_EQ(truncDepthToInt(-2.9f), -2);
-  EXPECT_EQ(truncDepthToInt(NAN), 0);
+  EXPECT_EQ(truncToInt(-2.9f), -2);
+  EXPECT_EQ(truncToInt(NAN), 0);
 }
 
 TEST_F(Pipeline, FlareBeforeFaceOfEqualKeyStaysFirst) {
