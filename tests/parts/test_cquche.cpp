@@ -66,7 +66,7 @@ TEST_F(CqucheRun, PlaysUntilPositionFourSwitchingMapsAtThree) {
   EXPECT_EQ(tete_table1, nullptr);
 }
 
-TEST_F(CqucheRun, MapsOneAndTwoBeforePositionThreeAndEscapeEndsTheRun) {
+TEST_F(CqucheRun, MapsOneAndTwoBeforePositionThreeEscapeAndTheGhostAndDebugPasses) {
   startEngine({4, 4, 64, 64, 4, 4});
   loadCqucheScene();
   holdEscapeFrom(60);
@@ -80,12 +80,8 @@ TEST_F(CqucheRun, MapsOneAndTwoBeforePositionThreeAndEscapeEndsTheRun) {
   const int before = presentedFrames();
   runCqucheScene();
   EXPECT_EQ(presentedFrames(), before);
-  freeCqucheScene();
-}
 
-TEST_F(CqucheRun, GhostAndDebugPassesKeepFrameCentreAndForcedType) {
-  startEngine({4});
-  loadCqucheScene();
+  // The ghost and debug passes on a frame of the scene.
   currentScene = &cqucheScene;
   currentFrame = cqucheScene.nbrframe / 2;
   centerX = 160.0f;

@@ -73,9 +73,17 @@ class CreditsRun : public test::ScenePartRun {
   }
 };
 
-TEST_F(CreditsRun, PlaysUntilPositionFiveWithBothSequencesAndEveryFlash) {
+TEST_F(CreditsRun, EscapeEndsTheRunThenTheSceneWithBothSequencesAndEveryFlashPlaysToPositionFive) {
   startEngine({4, 64, 64, 64, 64, 4, 4});
   loadCreditsScene();
+  holdEscapeFrom(30);
+  runCreditsScene();
+  EXPECT_EQ(presentedFrames(), 30);  // Escape is seen after the frame of tick 30
+  EXPECT_EQ(musicPosition, 1u);
+  EXPECT_EQ(creditsSeqA, 0);  // row 32 not reached yet
+
+  configurePlatform(PlatformOptions{}, nullptr);  // Escape released
+  keyboardInstall();
   runCreditsScene();
   EXPECT_EQ(musicPosition, 5u);
   EXPECT_EQ(tickHook, creditsTick);
@@ -88,25 +96,16 @@ TEST_F(CreditsRun, PlaysUntilPositionFiveWithBothSequencesAndEveryFlash) {
   // The last frame (position 5) is outside the windows: the scene with its own materials.
   EXPECT_EQ(forceRenderType, 0);
   const int ticks = (4 + 4 * 64) * test::kQuickTicksPerRow;
-  EXPECT_NEAR(presentedFrames(), ticks, 4);
+  EXPECT_NEAR(presentedFrames(), ticks - 30, 4);
+
+  // The end already holds: no frame at all.
+  const int frames = presentedFrames();
+  runCreditsScene();
+  EXPECT_EQ(presentedFrames(), frames);
+
   freeCreditsScene();
   EXPECT_EQ(tickHook, emptyTickHook);
   EXPECT_EQ(creditPictures[0], nullptr);
-}
-
-TEST_F(CreditsRun, EndsAtOnceOnTheEndPositionOrWithEscapeHeld) {
-  startEngine({4, 4, 4, 4, 4, 4});
-  loadCreditsScene();
-  musicPosition = 5;
-  runCreditsScene();
-  EXPECT_EQ(presentedFrames(), 0);
-
-  musicPosition = 0;
-  holdEscapeFrom(30);
-  runCreditsScene();
-  EXPECT_EQ(presentedFrames(), 30);  // Escape is seen after the frame of tick 30
-  EXPECT_LT(musicPosition, 5u);
-  freeCreditsScene();
 }
 
 }  // namespace

@@ -68,9 +68,16 @@ TEST_F(FanRun, SceneRunsToPositionNineThenShowsThePicture) {
   EXPECT_EQ(secondBuffer, nullptr);
 }
 
-TEST_F(FanRun, TailWaitsForTheCounterAloneOnceThePictureHasFaded) {
+TEST_F(FanRun, EscapeEndsEveryPhaseAtOnceAndTheTailWaitsForTheCounterAlone) {
   startEngine({64, 64});
   initVentilo();
+  keyState[kKeyEscape] = 1;
+  centerX = 150.0f;
+  runFanScene();
+  EXPECT_EQ(presentedFrames(), 0);
+  EXPECT_EQ(centerX, 150.0f);
+
+  keyState[kKeyEscape] = 0;
   musicPosition = 9;  // the scene phases are over
   fanCounter = kFanStillTicks - 40;
   runFanScene();
@@ -80,17 +87,6 @@ TEST_F(FanRun, TailWaitsForTheCounterAloneOnceThePictureHasFaded) {
   EXPECT_FALSE(fadeRunning(4));
   const std::vector<uint8_t>& frame = static_cast<HeadlessDisplay&>(platformDisplay()).lastFrame();
   EXPECT_TRUE(std::all_of(frame.begin(), frame.end(), [](uint8_t b) { return b == 0; }));
-  freeFanScene();
-}
-
-TEST_F(FanRun, EscapeHeldEndsEveryPhaseAtOnce) {
-  startEngine({64});
-  initVentilo();
-  keyState[kKeyEscape] = 1;
-  centerX = 150.0f;
-  runFanScene();
-  EXPECT_EQ(presentedFrames(), 0);
-  EXPECT_EQ(centerX, 150.0f);
   freeFanScene();
 }
 
