@@ -253,7 +253,7 @@ TEST_F(VrkviewCorpus, RefusedScenesEndWithTheEngineReport) {
   } cases[] = {
       {"assimp_RotatingCube.3DS", "Aucune camera n'a ete trouvee dans cette scene."},
       {"assimp_test1.3ds", "Aucune camera n'a ete trouvee dans cette scene."},
-      {"o3dv_wrong.3ds", ".VRK. - Error Handler -"},
+      {"o3dv_wrong.3ds", ".VRK. - 3D Studio Reader Error Handler -"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
