@@ -1,0 +1,101 @@
+// The end scroller: the text picture scrolls up one row every two ticks over "image03",
+// added with jitter, an occasional ghost copy, grey static and a light flicker, until
+// Escape.
+#include "parts/end_scroller.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "effects/noise.h"
+#include "effects/random.h"
+#include "image/vpk.h"
+#include "parts/part_framework.h"
+#include "parts/show_parts.h"
+#include "runtime/errors.h"
+#include "runtime/music.h"
+#include "runtime/timer.h"
+#include "video/fades.h"
+#include "video/framebuffer.h"
+
+namespace vrk {
+
+uint16_t* endScrollPicture = nullptr;
+uint16_t* endScrollBackground = nullptr;
+uint8_t* endScrollBuffer2 = nullptr;
+volatile int32_t scrollPosition = 0;
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kScreenPixels = kWidth * 240;
+constexpr int kBackgroundPixels = kWidth * 200;
+constexpr int kGhostPixels = kWidth * 238;
+constexpr size_t kScrollPictureBytes = static_cast<size_t>(kWidth) * kScrollPictureRows * 2;  // 1258240
+constexpr size_t kBuffer2Bytes = 153600;
+
+// The scroll picture from (row, column), counted as one run of pixels.
+const uint16_t* scrollSource(int row, int column) {
+  return endScrollPicture + static_cast<size_t>(row) * kWidth + column;
+}
+
+void drawScrollFrame() {
+  const int jitter = musicRow % 8 == 0 ? rand() % 16 : 0;
+  const size_t screenPixels = static_cast<size_t>(screenWidth) * screenHeight;
+  std::memset(backBuffer, 0, screenPixels * sizeof(uint16_t));
+  std::memcpy(backBuffer, endScrollBackground, kBackgroundPixels * sizeof(uint16_t));
+  const int32_t position = scrollPosition;  // one read: the tick may move it meanwhile
+  additiveSpan(backBuffer, scrollSource(position / 2, rand() % 3 + jitter), kScreenPixels);
+  if (rand() % 7 == 0) {
+    const int row = std::min((rand() % 8 + position) / 2, kGhostLastRow);
+    additiveSpan(backBuffer, scrollSource(row, 0), kGhostPixels);
+  }
+  if (rand() % 15 == 0) {
+    const int speckOdds = 2 + rand() % 5;
+    const int rowOdds = 3 + rand() % 3;
+    addNoise(rowOdds, speckOdds);
+  }
+}
+
+}  // namespace
+
+void scrollTick() { scrollPosition = (scrollPosition + 1) % kScrollCycle; }
+
+void loadEndScroller() {
+  vrk_loadPackedRaw_15bpp(&endScrollPicture, "datas\\endscrbk.vpk", kScrollPictureBytes);
+  vrk_loadPackedRaw_15bpp(&endScrollBackground, "datas\\image03.vpk", kBackgroundPixels * 2);
+  endScrollBuffer2 = static_cast<uint8_t*>(std::malloc(kBuffer2Bytes));
+  if (!endScrollBuffer2) fatalError("malloc failure - endScrollBuffer2\n");
+}
+
+void runEndScroller() {
+  tickHook = scrollTick;
+  while (!escapeHeld()) {
+    drawScrollFrame();
+    pollMusicStatus();
+    whitenPixels(backBuffer, screenWidth * screenHeight, rand() % 4);
+    finishFrame();
+  }
+  std::printf("scroll length : %d\n", static_cast<int>(scrollPosition));
+  std::fflush(stdout);
+}
+
+void freeEndScroller() {
+  tickHook = emptyTickHook;
+  std::free(endScrollPicture);
+  std::free(endScrollBackground);
+  std::free(endScrollBuffer2);
+  endScrollPicture = nullptr;
+  endScrollBackground = nullptr;
+  endScrollBuffer2 = nullptr;
+}
+
+void resetEndScroller() {
+  endScrollPicture = nullptr;
+  endScrollBackground = nullptr;
+  endScrollBuffer2 = nullptr;
+  scrollPosition = 0;
+}
+
+}  // namespace vrk

@@ -1,0 +1,84 @@
+// The serial and mixi still pictures. The serial picture fades in after the oeil scene,
+// stays on screen while the next parts load, and is held by a second run until the music
+// moves on; the mixi picture follows the acces scene.
+#include "parts/serial_mixi.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "image/vpk.h"
+#include "parts/part_framework.h"
+#include "parts/show_parts.h"
+#include "runtime/debug_overlay.h"
+#include "runtime/music.h"
+#include "runtime/timer.h"
+#include "video/fades.h"
+#include "video/framebuffer.h"
+
+namespace vrk {
+
+uint16_t* serialPicture = nullptr;
+uint16_t* mixiPicture = nullptr;
+
+namespace {
+
+constexpr int kScreenPixels = 320 * 240;
+constexpr int kMixiPixels = 320 * 200;
+constexpr int kMixiTop = 10;          // first screen row of the mixi picture
+constexpr int kFadeInFromBlack = 3;   // fade channel that times the first serial run
+
+// One frame of the serial picture: the picture over the whole screen, the fades, the
+// music status, the overlay on top of everything.
+void presentSerialFrame() {
+  std::memcpy(backBuffer, serialPicture, kScreenPixels * sizeof(uint16_t));
+  applyFades();
+  pollMusicStatus();
+  if (backspaceHeld()) drawDebugOverlay();
+  waitRetrace();
+  presentFrame();
+}
+
+}  // namespace
+
+void loadSerialPicture() { vrk_loadPackedRaw_15bpp(&serialPicture, "datas\\serial.vpk", kScreenPixels * 2); }
+
+// Lasts as long as the fade-in: 32 steps of 4 ticks.
+void runSerialPictureFirst() {
+  fadeInFromBlack(4);
+  while (!escapeHeld() && fadeRunning(kFadeInFromBlack)) presentSerialFrame();
+}
+
+// Holds the picture until the music reaches position 14, then frees it. The status is
+// read before the first test: the loads since the first run may have taken the music
+// there already, and then nothing is presented.
+void runSerialPictureSecond() {
+  pollMusicStatus();
+  while (!escapeHeld() && musicPosition < kSerialEndPosition) presentSerialFrame();
+  std::free(serialPicture);
+  serialPicture = nullptr;
+}
+
+void loadMixiPicture() { vrk_loadPackedRaw_15bpp(&mixiPicture, "datas\\mixi.vpk", kMixiPixels * 2); }
+
+void runMixiPicture() {
+  fadeInFromWhite(5);
+  while (!escapeHeld() && musicPosition < kMixiEndPosition) {
+    std::memset(backBuffer, 0, static_cast<size_t>(screenWidth) * screenHeight * sizeof(uint16_t));
+    std::memcpy(backBuffer + kMixiTop * screenWidth, mixiPicture, kMixiPixels * sizeof(uint16_t));
+    pollMusicStatus();
+    if (backspaceHeld()) drawDebugOverlay();
+    finishFrame();
+  }
+}
+
+void freeMixiPicture() {
+  std::free(mixiPicture);
+  mixiPicture = nullptr;
+}
+
+void resetSerialMixi() {
+  serialPicture = nullptr;
+  mixiPicture = nullptr;
+}
+
+}  // namespace vrk
