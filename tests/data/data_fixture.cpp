@@ -4,7 +4,14 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "runtime/dosfile.h"
 
@@ -12,15 +19,75 @@ namespace vrk::test {
 
 namespace {
 
+// The generated tree is shared by every test process of one build: ctest runs each test in
+// a process of its own, and generating the set (with its sector-mode tracks) in each would
+// dominate the suite's time. It lives beside the test program, is rebuilt whenever the
+// test program changes (the generator is linked into it), and is made under a file lock so
+// parallel test processes wait for one generation. Tests treat it as read-only.
 struct Generated {
-  TempDir dir;
+  std::filesystem::path dir;
   data::GenerateResult result;
-  Generated() { result = data::generateDataSet(dir.path().string(), false); }
 };
 
+// What identifies the test program: its size and modification time.
+std::string programIdentity() {
+  struct stat info;
+  if (::stat("/proc/self/exe", &info) != 0) return "unknown";
+  return std::to_string(info.st_size) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
+         std::to_string(info.st_mtim.tv_nsec);
+}
+
+std::string describeResult(const data::GenerateResult& result) {
+  std::ostringstream out;
+  out << result.files << ' ' << result.bytes << ' ' << result.scenes.size() << '\n';
+  for (const data::SceneSummary& s : result.scenes) {
+    out << s.file3ds << '\n' << s.textureScript << '\n' << s.textureScriptDos << '\n' << s.track << "\n"
+        << s.objects << ' ' << s.frames << ' ' << s.faces << '\n';
+  }
+  return out.str();
+}
+
+bool readResult(std::istream& in, data::GenerateResult& result) {
+  size_t scenes = 0;
+  if (!(in >> result.files >> result.bytes >> scenes)) return false;
+  in.ignore(1);
+  result.scenes.resize(scenes);
+  for (data::SceneSummary& s : result.scenes) {
+    std::getline(in, s.file3ds);
+    std::getline(in, s.textureScript);
+    std::getline(in, s.textureScriptDos);
+    std::getline(in, s.track);
+    if (!(in >> s.objects >> s.frames >> s.faces)) return false;
+    in.ignore(1);
+  }
+  return true;
+}
+
+Generated makeGenerated() {
+  Generated g;
+  g.dir = std::filesystem::path(VRK_BINARY_DIR) / "generated-test-data";
+  const std::string stampPath = g.dir.string() + ".stamp";
+  const int lock = ::open((g.dir.string() + ".lock").c_str(), O_CREAT | O_RDWR, 0644);
+  if (lock >= 0) ::flock(lock, LOCK_EX);
+  const std::string identity = programIdentity();
+  std::ifstream stampIn(stampPath);
+  std::string stampedIdentity;
+  if (!(stampIn && std::getline(stampIn, stampedIdentity) && stampedIdentity == identity &&
+        readResult(stampIn, g.result) && std::filesystem::exists(g.dir))) {
+    std::error_code ignored;
+    std::filesystem::remove(stampPath, ignored);
+    std::filesystem::remove_all(g.dir, ignored);
+    g.result = data::generateDataSet(g.dir.string(), false);
+    std::ofstream stampOut(stampPath);
+    stampOut << identity << '\n' << describeResult(g.result);
+  }
+  if (lock >= 0) ::close(lock);  // closing releases the lock
+  return g;
+}
+
 Generated& generated() {
-  static std::unique_ptr<Generated> instance = std::make_unique<Generated>();
-  return *instance;
+  static Generated instance = makeGenerated();
+  return instance;
 }
 
 uint16_t le16(const std::vector<uint8_t>& d, size_t at) { return static_cast<uint16_t>(d[at] | d[at + 1] << 8); }
@@ -83,7 +150,7 @@ void walk(const std::vector<uint8_t>& d, size_t start, size_t end, int depth, st
 
 }  // namespace
 
-const std::filesystem::path& generatedDataDir() { return generated().dir.path(); }
+const std::filesystem::path& generatedDataDir() { return generated().dir; }
 const data::GenerateResult& generatedDataResult() { return generated().result; }
 
 std::vector<uint8_t> readGenerated(const std::string& dosName) {

@@ -13,7 +13,8 @@
 
 namespace vrk::test {
 
-// The generated tree, made once, removed at the end of the test program.
+// The generated tree, made once per build of the test program and shared by its processes
+// (read-only: a test that changes files works on a copy).
 const std::filesystem::path& generatedDataDir();
 const data::GenerateResult& generatedDataResult();
 

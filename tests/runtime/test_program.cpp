@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/program.h"
+#include "data/data_fixture.h"
 #include "test_util.h"
 
 namespace vrk {
@@ -36,8 +37,10 @@ RunResult runVrk(const fs::path& directory, const std::vector<std::string>& args
   return result;
 }
 
-// A data directory for the show skeleton: the scripts and four real XM modules.
+// A data directory for the show: a copy of the generated data set, started through the
+// fixture's own initialisation and texture scripts, with four real XM modules from the corpus.
 void writeShowData(const fs::path& dir) {
+  fs::copy(test::generatedDataDir(), dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   test::writeFile(dir / "VRK.INI",
                   "/* show settings */\nTEXTURE_SCRIPT scenes\\intro\\intro.tex\nMIDAS_MODE 1\nXM_NAME vemo-1.xm\n");
   test::writeFile(dir / "scenes" / "intro" / "INTRO.TEX",
@@ -45,7 +48,8 @@ void writeShowData(const fs::path& dir) {
   const char* modules[] = {"njam_dali.xm", "ballz_finalman-quickie.xm", "rafkill_song1_civilian.xm",
                            "libxmp_pattern_jump_ft2_break.xm"};
   for (int i = 0; i < 4; ++i) {
-    fs::copy_file(test::corpusPath(std::string("xm/") + modules[i]), dir / ("vemo-" + std::to_string(i + 1) + ".xm"));
+    fs::copy_file(test::corpusPath(std::string("xm/") + modules[i]), dir / ("vemo-" + std::to_string(i + 1) + ".xm"),
+                  fs::copy_options::overwrite_existing);
   }
 }
 
@@ -61,18 +65,18 @@ TEST(Program, ShowSkeletonRunsThroughToTheBanner) {
   struct Case {
     std::vector<std::string> args;
   } cases[] = {
-      {{"--headless"}},
       {{"--headless", "--hold", "escape@0"}},
-      {{"--headless", "-ns", "-16bpp", "-double", "-sector"}},  // -sector later: the show (the sector
+      {{"--headless", "--hold", "escape@0-100000", "-ns", "-16bpp", "-double", "-sector"}},  // -sector later: the show (the sector
                                                                  // mode has its own tests)
-      {{"--data", data.path().string(), "--headless"}},
+      {{"--data", data.path().string(), "--headless", "--hold", "escape@0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
     const bool fromElsewhere = c.args[0] == "--data";
     const RunResult run = runVrk(fromElsewhere ? fs::temp_directory_path() : data.path(), c.args);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, kBanner);
+    // The loaders' console lines come first; the banner ends the output.
+    EXPECT_TRUE(run.out.ends_with(kBanner)) << run.out;
     EXPECT_EQ(run.err, "");
   }
 }
@@ -113,11 +117,12 @@ TEST(Program, FatalReportsTextStreamAndStatus) {
     test::TempDir data;
     writeShowData(data.path());
     c.damage(data.path());
-    std::vector<std::string> args = {"--headless"};
+    std::vector<std::string> args = {"--headless", "--hold", "escape@0"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const RunResult run = runVrk(data.path(), args);
     EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(run.out, c.out);
+    // The loaders' console lines of the steps before the failure come first.
+    EXPECT_TRUE(run.out.ends_with(c.out)) << run.out;
     EXPECT_EQ(run.err, "");
   }
 }
