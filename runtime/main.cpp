@@ -13,6 +13,21 @@
 #include "platform/sound_kit.h"
 #include "runtime/errors.h"
 #include "runtime/program.h"
+#include "runtime/timer.h"
+
+namespace {
+
+// About 390 s of show and one 46 s cycle of the end scroller, at 70 ticks per second.
+constexpr int64_t kHeadlessEscapeTick = 31500;
+
+bool holdsKey(const std::vector<vrk::KeyHold>& holds, int code) {
+  for (const vrk::KeyHold& hold : holds) {
+    if (hold.code == code) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace vrk;
@@ -42,6 +57,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vrk: no display can be opened (%s), running headless\n", error.c_str());
       headless = true;
     }
+  }
+  // Nobody can press Escape in a headless run, and the end scroller ends only on Escape:
+  // unless a hold says otherwise, Escape goes down after the scroller's first cycle.
+  if (headless && !holdsKey(modern.holds, kKeyEscape)) {
+    modern.holds.push_back({kKeyEscape, kHeadlessEscapeTick, -1});
   }
   PlatformOptions platform;
   platform.clock = headless || modern.virtualClock ? ClockKind::Virtual : ClockKind::Real;

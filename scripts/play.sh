@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Builds the program, generates the stand-in data set when missing or out of date, and
-# plays the show on it. Extra arguments go to vrk (for example --headless or -16bpp).
+# Builds the program, generates the stand-in data set when it is missing or older than the
+# generator, and plays the show on it. Extra arguments go to vrk (for example --headless,
+# --capture DIR or -16bpp).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DVRK_BUILD_TESTS=OFF -DVRK_BUILD_BENCH=OFF
-cmake --build build
+cmake -S . -B build -G Ninja
+cmake --build build --target vrk vrkdata
 data=build/data
-if [ -x build/tools/vrkdata/vrkdata ]; then
+stamp=$data/.generated
+if [ ! -f "$stamp" ] || [ build/tools/vrkdata/vrkdata -nt "$stamp" ]; then
+  rm -rf "$data"
   build/tools/vrkdata/vrkdata "$data"
+  touch "$stamp"
 fi
-mkdir -p "$data"
 exec build/vrk --data "$data" "$@"

@@ -5,6 +5,6 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 build=${1:-build}
 shift || true
-cmake -S . -B "$build" -G Ninja "$@"
+cmake -S . -B "$build" -G Ninja -DVRK_BUILD_TESTS=ON "$@"
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j2
