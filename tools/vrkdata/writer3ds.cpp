@@ -2,6 +2,8 @@
 // followed by its data and children; lengths are patched once the children are written.
 #include "tools/vrkdata/writer3ds.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "tools/vrkdata/common.h"
@@ -159,7 +161,13 @@ void writeMeshWithGroups(ChunkWriter& w, const MeshDef& m, const std::vector<Mat
   w.close(c);
   c = w.open(kMapping);
   w.word(static_cast<uint32_t>(m.u.size()));
-  for (size_t i = 0; i < m.u.size(); ++i) w.real(m.u[i]), w.real(m.v[i]);
+  // The reader turns v into 255 - 255 v texels and raises negative results to 0, so v above 1
+  // would not repeat the texture. Moving every v of the mesh down by whole units keeps them at
+  // or below 1; it shifts the texture by only a texel per unit (255 is -1 modulo 256).
+  float highestV = 0.0f;
+  for (float v : m.v) highestV = std::max(highestV, v);
+  const float vShift = highestV > 1.0f ? std::ceil(highestV) - 1.0f : 0.0f;
+  for (size_t i = 0; i < m.u.size(); ++i) w.real(m.u[i]), w.real(m.v[i] - vShift);
   w.close(c);
   c = w.open(kLocalAxes);
   const float axes[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, m.pivot.x, m.pivot.y, m.pivot.z};
