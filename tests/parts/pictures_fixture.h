@@ -13,7 +13,7 @@
 
 #include "data/data_fixture.h"
 #include "effects/random.h"
-#include "parts/intro_part4.h"
+#include "parts/fourth_intro.h"
 #include "parts/intro_pictures.h"
 #include "parts/logos.h"
 #include "parts/picture_im182.h"

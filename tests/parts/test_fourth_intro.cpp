@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "parts/intro_part4.h"
+#include "parts/fourth_intro.h"
 #include "parts/part_framework.h"
 #include "parts/pictures_fixture.h"
 #include "parts/show_parts.h"
