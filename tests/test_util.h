@@ -1,11 +1,14 @@
 // Shared helpers for the tests: temporary directories, fixture paths, file writing.
 #pragma once
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <unistd.h>
 
 namespace vrk::test {
@@ -58,5 +61,27 @@ inline std::string readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// What a program run from a test printed and how it ended.
+struct ProgramRun {
+  int status = -1;   // exit status, -1 when it did not exit normally
+  std::string out;   // standard output
+  std::string err;   // standard error
+};
+
+// Runs program with the arguments (each quoted) in directory, without standard input.
+inline ProgramRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                             const std::filesystem::path& directory) {
+  auto quote = [](const std::string& text) { return "'" + text + "'"; };
+  TempDir capture;
+  std::string command = "cd " + quote(directory.string()) + " && " + quote(program.string());
+  for (const std::string& argument : arguments) command += " " + quote(argument);
+  command += " >" + quote((capture / "out").string()) + " 2>" + quote((capture / "err").string()) + " </dev/null";
+  const int wait = std::system(command.c_str());
+  return {WIFEXITED(wait) ? WEXITSTATUS(wait) : -1, readFile(capture / "out"), readFile(capture / "err")};
+}
+
+// The show program of this build.
+inline std::filesystem::path vrkProgramPath() { return std::filesystem::path(VRK_BINARY_DIR) / "vrk"; }
 
 }  // namespace vrk::test

@@ -159,21 +159,10 @@ TEST_F(SectorMode, TrackFileThatCannotBeCreatedIsFatal) {
 
 // ---- the program as a subprocess ----
 
-struct RunResult {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string quote(const std::string& text) { return "'" + text + "'"; }
+using RunResult = test::ProgramRun;
 
 RunResult runVrk(const fs::path& directory, const std::vector<std::string>& args) {
-  TempDir capture;
-  std::string command = "cd " + quote(directory.string()) + " && " + quote(std::string(VRK_BINARY_DIR) + "/vrk");
-  for (const std::string& arg : args) command += " " + quote(arg);
-  command += " >" + quote((capture / "out").string()) + " 2>" + quote((capture / "err").string()) + " </dev/null";
-  const int wait = std::system(command.c_str());
-  return {WIFEXITED(wait) ? WEXITSTATUS(wait) : -1, readFile(capture / "out"), readFile(capture / "err")};
+  return test::runProgram(test::vrkProgramPath(), args, directory);
 }
 
 constexpr const char* kReaderStart =

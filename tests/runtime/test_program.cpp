@@ -17,24 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string quote(const std::string& text) { return "'" + text + "'"; }
+using RunResult = test::ProgramRun;
 
 // Runs vrk in directory with the arguments; captures both streams and the exit status.
 RunResult runVrk(const fs::path& directory, const std::vector<std::string>& args) {
-  test::TempDir capture;
-  std::string command = "cd " + quote(directory.string()) + " && " + quote(std::string(VRK_BINARY_DIR) + "/vrk");
-  for (const std::string& arg : args) command += " " + quote(arg);
-  command += " >" + quote((capture / "out").string()) + " 2>" + quote((capture / "err").string()) + " </dev/null";
-  const int wait = std::system(command.c_str());
-  RunResult result{WIFEXITED(wait) ? WEXITSTATUS(wait) : -1, test::readFile(capture / "out"),
-                   test::readFile(capture / "err")};
-  return result;
+  return test::runProgram(test::vrkProgramPath(), args, directory);
 }
 
 // A data directory for the show: a copy of the generated data set, started through the

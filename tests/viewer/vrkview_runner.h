@@ -19,24 +19,11 @@ inline const std::filesystem::path& vrkviewPath() {
   return path;
 }
 
-struct ViewerRun {
-  int status = -1;
-  std::string out;  // standard output
-  std::string err;  // standard error
-};
+using ViewerRun = ProgramRun;
 
 // Runs vrkview with the arguments (each quoted) in the folder cwd.
 inline ViewerRun runVrkview(const std::vector<std::string>& arguments, const std::filesystem::path& cwd) {
-  TempDir capture;
-  std::string command = "cd '" + cwd.string() + "' && '" + vrkviewPath().string() + "'";
-  for (const std::string& a : arguments) command += " '" + a + "'";
-  command += " >'" + (capture / "out").string() + "' 2>'" + (capture / "err").string() + "'";
-  ViewerRun run;
-  const int status = std::system(command.c_str());
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = readFile(capture / "out");
-  run.err = readFile(capture / "err");
-  return run;
+  return runProgram(vrkviewPath(), arguments, cwd);
 }
 
 // Pixels of a written picture that differ from the background colour (8-bit RGB).
