@@ -25,6 +25,7 @@ struct PlatformState {
   bool closeRequested = false;             // the window was closed: Escape stays held
   std::vector<KeyEvent> pendingEvents;     // key transitions for the set-up screen
   std::vector<bool> holdActive;            // per scripted hold: applied at the last check
+  std::FILE* hashLog = nullptr;            // --frame-hashes: open while configured
 };
 
 PlatformState gPlatform;
@@ -77,7 +78,19 @@ void HeadlessDisplay::present(const uint8_t* pixels, int width, int height, int 
   ++presented_;
 }
 
+uint64_t hashFrame(const uint8_t* pixels, size_t bytes) {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (size_t i = 0; i < bytes; ++i) hash = (hash ^ pixels[i]) * 0x100000001b3ull;
+  return hash;
+}
+
 void configurePlatform(const PlatformOptions& options, std::unique_ptr<Display> display) {
+  if (gPlatform.hashLog) std::fclose(gPlatform.hashLog);
+  gPlatform.hashLog = nullptr;
+  if (!options.frameHashFile.empty()) {
+    gPlatform.hashLog = std::fopen(options.frameHashFile.c_str(), "w");
+    if (!gPlatform.hashLog) std::fprintf(stderr, "vrk: cannot write %s\n", options.frameHashFile.c_str());
+  }
   gPlatform.options = options;
   gPlatform.display = display ? std::move(display) : std::make_unique<HeadlessDisplay>();
   gPlatform.ticks = 0;
@@ -155,6 +168,11 @@ void platformPresent(const uint8_t* pixels, int width, int height, int bpp) {
   }
   gPlatform.retraceSincePresent = false;
   platformDisplay().present(pixels, width, height, bpp);
+  if (gPlatform.hashLog) {
+    const uint64_t hash = hashFrame(pixels, static_cast<size_t>(width) * height * 2);
+    std::fprintf(gPlatform.hashLog, "%lld %016llx\n", static_cast<long long>(gPlatform.ticks),
+                 static_cast<unsigned long long>(hash));
+  }
   if (!gPlatform.options.captureDir.empty()) {
     char name[32];
     std::snprintf(name, sizeof name, "%08lld.png", static_cast<long long>(gPlatform.ticks));

@@ -28,6 +28,7 @@ struct PlatformOptions {
   ClockKind clock = ClockKind::Virtual;  // how time passes
   bool audioDevice = false;              // the sound kit may open an audio device
   std::string captureDir;                // non-empty: write each presented frame as a PNG
+  std::string frameHashFile;             // non-empty: log "tick hash" of each presented frame
   std::vector<KeyHold> holds;            // scripted key states
 };
 
@@ -62,6 +63,9 @@ void setKeyboardInstalled(bool installed);
 // Key transitions read since the last call, for screens that run before the keyboard is
 // installed (the sound set-up screen). Also pumps the display.
 std::vector<KeyEvent> takeKeyEvents(bool& closeRequested);
+
+// 64-bit FNV-1a hash of a frame's bytes, as logged by --frame-hashes.
+uint64_t hashFrame(const uint8_t* pixels, size_t bytes);
 
 // Parses "KEY@FROM" or "KEY@FROM-TO"; false when malformed.
 bool parseKeyHold(const std::string& text, KeyHold& hold);

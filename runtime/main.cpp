@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
   }
   // The capture folder is named relative to where the program was started.
   if (!modern.captureDir.empty()) modern.captureDir = std::filesystem::absolute(modern.captureDir).string();
+  if (!modern.frameHashFile.empty()) modern.frameHashFile = std::filesystem::absolute(modern.frameHashFile).string();
   if (!modern.dataDir.empty() && ::chdir(modern.dataDir.c_str()) != 0) {
     std::fprintf(stderr, "vrk: cannot use data directory %s: %s\n", modern.dataDir.c_str(), std::strerror(errno));
     return kFatalExitStatus;
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
   platform.audioDevice = !headless && platform.clock == ClockKind::Real;
   platform.holds = modern.holds;
   platform.captureDir = modern.captureDir;
+  platform.frameHashFile = modern.frameHashFile;
   if (!platform.captureDir.empty()) {
     std::error_code failed;
     std::filesystem::create_directories(platform.captureDir, failed);

@@ -70,6 +70,9 @@ bool extractModernOptions(std::vector<std::string>& args, ModernOptions& options
     } else if (name == "--capture") {
       if (!takeValue()) return false;
       options.captureDir = value;
+    } else if (name == "--frame-hashes") {
+      if (!takeValue()) return false;
+      options.frameHashFile = value;
     } else if (name == "--scale") {
       if (!takeValue()) return false;
       char* end = nullptr;
@@ -131,6 +134,7 @@ std::string modernHelpText() {
          "                     KEY: escape, backspace, enter, space, tab, up, down, left,\n"
          "                     right, a letter, a digit, or a scan code of two digits or more\n"
          "  --capture DIR      write every presented frame as DIR/<tick>.png\n"
+         "  --frame-hashes FILE  write \"tick hash\" of every presented frame to FILE\n"
          "  --help-all         this text\n";
 }
 

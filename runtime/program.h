@@ -18,6 +18,7 @@ struct ModernOptions {
   bool fullscreen = false;       // --fullscreen
   std::vector<KeyHold> holds;    // --hold KEY@FROM[-TO], repeatable
   std::string captureDir;        // --capture DIR
+  std::string frameHashFile;     // --frame-hashes FILE
   bool helpAll = false;          // --help-all
 };
 
