@@ -11,7 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "engine/engine_state.h"
+#include "core/engine_state.h"
 #include "engine/pipeline.h"
 #include "engine/read3ds.h"
 #include "engine/scene.h"

@@ -3,8 +3,8 @@
 
 #include <vector>
 
+#include "core/timer.h"
 #include "platform/platform.h"
-#include "runtime/timer.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "runtime/errors.h"
+#include "core/errors.h"
 
 namespace vrk {
 namespace {

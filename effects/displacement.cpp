@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 
+#include "core/errors.h"
 #include "effects/fpu_math.h"
 #include "image/vpk.h"
-#include "runtime/errors.h"
 
 namespace vrk {
 

@@ -6,9 +6,10 @@
 
 #include <cmath>
 
+#include "core/constants.h"
+
 namespace vrk {
 
-constexpr double kPi = 3.14159265358979323846;
 
 inline float degreesToRadians(float degrees) {
   return static_cast<float>(static_cast<double>(static_cast<float>(degrees * kPi)) / 180.0);

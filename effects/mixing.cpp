@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/errors.h"
 #include "effects/fpu_math.h"
-#include "runtime/errors.h"
 
 namespace vrk {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/errors.h"
 #include "effects/random.h"
-#include "runtime/errors.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "core/dosfile.h"
+#include "core/errors.h"
 #include "effects/fpu_math.h"
-#include "runtime/dosfile.h"
-#include "runtime/errors.h"
 #include "video/framebuffer.h"
 
 namespace vrk {

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/errors.h"
+#include "core/settings.h"
 #include "engine/scene.h"
-#include "runtime/errors.h"
-#include "runtime/settings.h"
 
 namespace vrk {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "runtime/script.h"
+#include "core/script.h"
 
 namespace vrk {
 

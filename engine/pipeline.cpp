@@ -5,16 +5,16 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/engine_state.h"
+#include "core/constants.h"
+#include "core/engine_state.h"
+#include "core/errors.h"
 #include "raster/rasterize.h"
-#include "runtime/errors.h"
 #include "video/framebuffer.h"
 
 namespace vrk {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kNormalOffset = 128.0f;  // camera-space normals of length 128 map into 0 to 256
 constexpr float kNearDepth = 1.0f;
 
@@ -121,7 +121,7 @@ void cameraTransform() {
   const float yaw = std::atan2(d[0], d[2]);
   const float pitch = std::asin(d[1] / dist);
   if (pitch == 1.0f) fatalError("asin\n");
-  const float roll = camera.frameRoll[f] * kPi / 180.0f;
+  const float roll = camera.frameRoll[f] * kPiF / 180.0f;
 
   const float a = -yaw;
   const float sa = std::sin(a), ca = std::cos(a);
@@ -165,7 +165,7 @@ void projectScene() {
   const size_t f = frameSlot(s);
   fieldOfView = currentCamera(s).frameFov[f];
   projectionScale = std::sqrt((viewXMax - viewXMin) * (viewYMax - viewYMin)) /
-                    (2.0f * std::tan(fieldOfView * kPi / 180.0f * 0.5f));
+                    (2.0f * std::tan(fieldOfView * kPiF / 180.0f * 0.5f));
   for (int32_t m = 0; m < s.nbrmesh; ++m) {
     Mesh& mesh = s.mesh[m];
     if (!meshSelected(s, mesh, f)) continue;

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/dosfile.h"
 #include "engine/keyframer.h"
-#include "runtime/dosfile.h"
 
 namespace vrk {
 

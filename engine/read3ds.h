@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/errors.h"
 #include "engine/scene.h"
-#include "runtime/errors.h"
 
 namespace vrk {
 

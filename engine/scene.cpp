@@ -4,23 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/errors.h"
+#include "core/settings.h"
 #include "engine/lens_flares.h"
 #include "engine/read3ds.h"
 #include "engine/texture_script.h"
 #include "engine/track.h"
 #include "raster/raster_state.h"
-#include "runtime/errors.h"
-#include "runtime/settings.h"
 
 namespace vrk {
-
-Scene* currentScene = nullptr;
-uint32_t allocatedMemory = 0;
-
-void resetSceneState() {
-  currentScene = nullptr;
-  allocatedMemory = 0;
-}
 
 void setSceneFiles(const char* sceneName, const char* textureScript) {
   copyName(sceneFileName, sceneName);

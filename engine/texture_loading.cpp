@@ -2,9 +2,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/errors.h"
+#include "engine/texture_readers.h"
 #include "engine/texture_script.h"
-#include "image/texture_readers.h"
-#include "runtime/errors.h"
 
 namespace vrk {
 

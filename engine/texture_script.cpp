@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/engine_state.h"
-#include "runtime/script.h"
-#include "runtime/errors.h"
+#include "core/engine_state.h"
+#include "core/errors.h"
+#include "core/script.h"
 #include "video/framebuffer.h"
 
 namespace vrk {

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
+#include "core/constants.h"
 #include "engine/scene.h"
 
 namespace vrk {
 
 constexpr int kTextureScriptVersion = 13;
-constexpr int kTextureSize = 256;                  // every picture is 256 x 256
 constexpr uint32_t kTexture16Alignment = 131072;   // 16-bit textures start at multiples of 128 KB
 constexpr uint32_t kTexture8Alignment = 65536;     // 8-bit textures start at multiples of 64 KB
 constexpr float kNoFogDistance = 512000.0f;        // fogDistance when the script has no fog

@@ -7,9 +7,9 @@
 
 #include <zlib.h>
 
+#include "core/dosfile.h"
+#include "core/errors.h"
 #include "engine/scene.h"
-#include "runtime/dosfile.h"
-#include "runtime/errors.h"
 
 namespace vrk {
 

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "runtime/errors.h"
+#include "core/errors.h"
 #include "video/framebuffer.h"
 
 namespace vrk {

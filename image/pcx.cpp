@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/dosfile.h"
-#include "runtime/errors.h"
+#include "core/dosfile.h"
+#include "core/errors.h"
 
 namespace vrk {
 namespace {

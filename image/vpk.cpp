@@ -9,9 +9,9 @@
 
 #include <zlib.h>
 
+#include "core/dosfile.h"
+#include "core/errors.h"
 #include "image/vpk_writer.h"
-#include "runtime/dosfile.h"
-#include "runtime/errors.h"
 
 namespace vrk {
 namespace {

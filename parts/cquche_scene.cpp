@@ -5,9 +5,10 @@
 
 #include <cstdlib>
 
+#include "core/engine_state.h"
+#include "core/timer.h"
 #include "effects/displacement.h"
 #include "effects/random.h"
-#include "engine/engine_state.h"
 #include "engine/pipeline.h"
 #include "image/vpk.h"
 #include "parts/part_framework.h"
@@ -15,7 +16,6 @@
 #include "raster/rasterize.h"
 #include "runtime/debug_overlay.h"
 #include "runtime/music.h"
-#include "runtime/timer.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"
 

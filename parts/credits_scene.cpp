@@ -8,16 +8,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/constants.h"
+#include "core/engine_state.h"
+#include "core/timer.h"
 #include "effects/random.h"
-#include "engine/engine_state.h"
 #include "engine/pipeline.h"
 #include "image/vpk.h"
 #include "parts/part_framework.h"
 #include "parts/show_parts.h"
+#include "platform/retrace.h"
 #include "raster/rasterize.h"
 #include "runtime/debug_overlay.h"
 #include "runtime/music.h"
-#include "runtime/timer.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"
 
@@ -37,7 +39,6 @@ const int kSequenceTable[kSequenceLength] = {1, 2, 3, 4, 5, 4, 3, 2, 1, 1, 1, 1,
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr int kCreditWidth = 320;
 constexpr int kCreditHeight = 200;
 constexpr size_t kCreditBytes = kCreditWidth * kCreditHeight * 2;  // 128000
@@ -64,7 +65,7 @@ void drawCreditPicture(int picture) {
   std::memset(backBuffer, 0, pixels * 2);
   const int row = kCreditTopRow +
                   truncToIntSaturating(static_cast<float>(kWobbleRows) *
-                             std::sin(static_cast<float>(kWobbleDegreesPerTick * tickCount) * kPi / 180.0f));
+                             std::sin(static_cast<float>(kWobbleDegreesPerTick * tickCount) * kPiF / 180.0f));
   const int column = rand() % kJitterColumns;
   const size_t start = static_cast<size_t>(row) * static_cast<size_t>(screenWidth) + static_cast<size_t>(column);
   if (start >= pixels) return;

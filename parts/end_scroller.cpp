@@ -8,14 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/errors.h"
+#include "core/timer.h"
 #include "effects/noise.h"
 #include "effects/random.h"
 #include "image/vpk.h"
 #include "parts/part_framework.h"
 #include "parts/show_parts.h"
-#include "runtime/errors.h"
 #include "runtime/music.h"
-#include "runtime/timer.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"
 

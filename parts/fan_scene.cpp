@@ -6,18 +6,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/engine_state.h"
+#include "core/errors.h"
+#include "core/timer.h"
 #include "effects/mixing.h"
 #include "effects/random.h"
-#include "engine/engine_state.h"
 #include "engine/pipeline.h"
 #include "image/vpk.h"
 #include "parts/part_framework.h"
 #include "parts/show_parts.h"
 #include "raster/rasterize.h"
 #include "runtime/debug_overlay.h"
-#include "runtime/errors.h"
 #include "runtime/music.h"
-#include "runtime/timer.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"
 

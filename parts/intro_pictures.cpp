@@ -5,13 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/constants.h"
+#include "core/timer.h"
 #include "effects/random.h"
 #include "image/vpk.h"
 #include "parts/part_framework.h"
 #include "parts/show_parts.h"
+#include "platform/retrace.h"
 #include "runtime/debug_overlay.h"
 #include "runtime/music.h"
-#include "runtime/timer.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"
 
@@ -46,7 +48,6 @@ constexpr uint32_t kFlashRow = 10;        // row of the first pattern that shows
 constexpr uint32_t kScrollStartRow = 13;  // row of the first pattern that starts the scroll
 constexpr uint32_t kFadedRows = 22;       // rows of the first pattern that get the screen fades
 constexpr int kOpeningFadeSpeed = 8;
-constexpr float kPi = 3.14159265f;
 
 // One jittered fragment: a rectangle of the logo and where it lands, each position moved by
 // rand mod its jitter (vertical first).
@@ -100,7 +101,7 @@ int32_t introTextReadOffset(int32_t scroll) {
 }
 
 int introDarkenLevel(int32_t counter) {
-  const float angle = static_cast<float>(counter) * kPi / 180.0f;
+  const float angle = static_cast<float>(counter) * kPiF / 180.0f;
   return static_cast<int>(15.0f * std::sin(angle) + 16.0f);
 }
 

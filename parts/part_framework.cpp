@@ -1,8 +1,9 @@
 // Helpers shared by the show's parts.
 #include "parts/part_framework.h"
 
-#include "engine/engine_state.h"
-#include "runtime/settings.h"
+#include "core/engine_state.h"
+#include "core/settings.h"
+#include "platform/retrace.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"
 

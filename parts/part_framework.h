@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "core/timer.h"
 #include "engine/scene.h"
-#include "runtime/timer.h"
 
 namespace vrk {
 

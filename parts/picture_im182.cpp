@@ -6,14 +6,14 @@
 #include <cstring>
 #include <utility>
 
+#include "core/errors.h"
+#include "core/timer.h"
 #include "effects/random.h"
 #include "image/vpk.h"
 #include "parts/part_framework.h"
 #include "parts/show_parts.h"
 #include "runtime/debug_overlay.h"
-#include "runtime/errors.h"
 #include "runtime/music.h"
-#include "runtime/timer.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"
 

@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "core/engine_state.h"
+#include "core/timer.h"
 #include "effects/random.h"
-#include "engine/engine_state.h"
 #include "engine/lens_flares.h"
 #include "engine/pipeline.h"
 #include "image/vpk.h"
@@ -15,7 +16,6 @@
 #include "raster/raster_state.h"
 #include "runtime/debug_overlay.h"
 #include "runtime/music.h"
-#include "runtime/timer.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"
 

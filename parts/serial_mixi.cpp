@@ -6,12 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/timer.h"
 #include "image/vpk.h"
 #include "parts/part_framework.h"
 #include "parts/show_parts.h"
+#include "platform/retrace.h"
 #include "runtime/debug_overlay.h"
 #include "runtime/music.h"
-#include "runtime/timer.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"
 

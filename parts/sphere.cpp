@@ -4,15 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/engine_state.h"
+#include "core/errors.h"
 #include "effects/displacement.h"
 #include "effects/random.h"
 #include "effects/raycast.h"
-#include "engine/engine_state.h"
 #include "image/vpk.h"
 #include "parts/part_framework.h"
 #include "parts/show_parts.h"
 #include "runtime/debug_overlay.h"
-#include "runtime/errors.h"
 #include "runtime/music.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"

@@ -4,17 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/engine_state.h"
+#include "core/errors.h"
 #include "effects/noise.h"
 #include "effects/random.h"
 #include "effects/raycast.h"
-#include "engine/engine_state.h"
 #include "engine/pipeline.h"
 #include "image/vpk.h"
 #include "parts/part_framework.h"
 #include "parts/show_parts.h"
 #include "raster/raster_state.h"
 #include "runtime/debug_overlay.h"
-#include "runtime/errors.h"
 #include "runtime/music.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"

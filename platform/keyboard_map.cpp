@@ -6,7 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "runtime/timer.h"
+#include "core/timer.h"
 
 namespace vrk {
 namespace {

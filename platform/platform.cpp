@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/timer.h"
 #include "platform/sound_kit.h"
-#include "runtime/timer.h"
 
 namespace vrk {
 namespace {

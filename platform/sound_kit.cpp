@@ -10,12 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "core/dosfile.h"
+#include "core/settings.h"
 #include "platform/platform.h"
-#include "runtime/dosfile.h"
 
 namespace vrk {
-
-bool runSoundSetupScreen(bool& useDevice);  // sound_setup.cpp
 
 struct KitModule {
   openmpt_module* mod = nullptr;  // libopenmpt player of the module
@@ -52,6 +51,7 @@ struct KitState {
   int snapshotCount = 0;           // valid entries
   int lastError = kKitOk;
   AudioDeviceFactory factory = nullptr;
+  SoundSetupScreen setupScreen = nullptr;  // installed by the program
   std::vector<int16_t> scratch;    // silent rendering buffer
   KitPlayStatus lastStatus{};      // last status reported
   std::vector<KitModule*> modules; // loaded and not freed; close frees them
@@ -133,8 +133,8 @@ bool kitStartup() {
 
 bool kitConfig() {
   if (!gKit.started) return fail(kKitErrorNotStarted);
-  bool useDevice = false;
-  if (!runSoundSetupScreen(useDevice)) {
+  bool useDevice = soundMode != 0;
+  if (gKit.setupScreen && !gKit.setupScreen(useDevice)) {
     gKit.lastError = kKitOk;  // the user left: no error code
     return false;
   }
@@ -327,9 +327,12 @@ uint64_t kitRenderedFrames() { return gKit.renderedFrames; }
 
 void setAudioDeviceFactory(AudioDeviceFactory factory) { gKit.factory = factory; }
 
+void setSoundSetupScreen(SoundSetupScreen screen) { gKit.setupScreen = screen; }
+
 void resetSoundKit() {
   kitClose();
   const AudioDeviceFactory factory = gKit.factory;
+  const SoundSetupScreen setupScreen = gKit.setupScreen;
   gKit.started = false;
   gKit.useDevice = false;
   gKit.gainMillibel = 0;
@@ -337,6 +340,7 @@ void resetSoundKit() {
   gKit.lastStatus = {};
   resetPlayClock();
   gKit.factory = factory;
+  gKit.setupScreen = setupScreen;
 }
 
 }  // namespace vrk

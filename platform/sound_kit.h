@@ -79,6 +79,12 @@ using AudioDeviceFactory = std::unique_ptr<AudioDevice> (*)(int rate, AudioRende
 // The SDL backend registers its factory; without one there is never a device.
 void setAudioDeviceFactory(AudioDeviceFactory factory);
 
+// The set-up screen kitConfig shows: sets useDevice to the chosen output, false when the
+// user left. The program installs its screen; without one the preselection (sound unless
+// soundMode is 0) is accepted at once.
+using SoundSetupScreen = bool (*)(bool& useDevice);
+void setSoundSetupScreen(SoundSetupScreen screen);
+
 // Restores the kit's start state (closes everything).
 void resetSoundKit();
 

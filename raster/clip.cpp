@@ -1,7 +1,7 @@
 // Near, far and view-rectangle clipping (Sutherland-Hodgman) with fixed scratch arrays.
 #include "raster/clip.h"
 
-#include "engine/engine_state.h"
+#include "core/engine_state.h"
 #include "raster/raster_state.h"
 #include "video/framebuffer.h"
 

@@ -3,7 +3,7 @@
 // vertices in fixed scratch arrays and carries exactly the attributes its render types use.
 #pragma once
 
-#include "engine/scene.h"
+#include "core/scene_record.h"
 
 namespace vrk {
 

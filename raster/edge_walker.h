@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/scene.h"
+#include "core/scene_record.h"
 #include "raster/raster_math.h"
 #include "video/framebuffer.h"
 

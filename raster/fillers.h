@@ -2,7 +2,7 @@
 // triangle whose corners the polygon routines have cut to the view rectangle.
 #pragma once
 
-#include "engine/scene.h"
+#include "core/scene_record.h"
 
 namespace vrk {
 

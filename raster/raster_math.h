@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/constants.h"
+
 namespace vrk {
 
 // Fixed point, 32 bit as 16.16.
@@ -41,7 +43,6 @@ inline int32_t wrapMul(int32_t a, int32_t b) {
 
 // Textures are 256 x 256: the integer parts of v and u (bits 16 to 23 of their 16.16 values)
 // form the texel index, so coordinates wrap every 256 texels, negative ones included.
-constexpr int kTextureSize = 256;
 constexpr int kTexelCount = kTextureSize * kTextureSize;
 constexpr uint32_t kTexelRowMask = 0xFF00;
 constexpr uint32_t kTexelColumnMask = 0xFF;

@@ -1,7 +1,7 @@
 // The draw loop over the sorted draw list, the render-type table and the lens flares.
 #include "raster/rasterize.h"
 
-#include "engine/engine_state.h"
+#include "core/engine_state.h"
 #include "raster/clip.h"
 #include "raster/fillers.h"
 #include "raster/wire.h"

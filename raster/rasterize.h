@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/scene.h"
+#include "core/scene_record.h"
 #include "raster/raster_state.h"
 
 namespace vrk {

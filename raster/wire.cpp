@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "engine/engine_state.h"
+#include "core/engine_state.h"
 #include "raster/clip.h"
 #include "raster/edge_walker.h"
 #include "raster/fillers.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/scene.h"
+#include "core/scene_record.h"
 
 namespace vrk {
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/dosfile.h"
-#include "runtime/errors.h"
-#include "runtime/script.h"
-#include "runtime/settings.h"
+#include "core/dosfile.h"
+#include "core/errors.h"
+#include "core/script.h"
+#include "core/settings.h"
 
 namespace vrk {
 namespace {

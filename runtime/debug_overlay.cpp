@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/engine_state.h"
-#include "engine/scene.h"
-#include "runtime/dosfile.h"
+#include "core/dosfile.h"
+#include "core/engine_state.h"
+#include "core/scene_record.h"
+#include "core/timer.h"
 #include "runtime/music.h"
-#include "runtime/timer.h"
 #include "video/framebuffer.h"
 
 namespace vrk {

@@ -1,15 +1,17 @@
 // Engine initialisation and the FPU control word.
-#include "effects/effect_tables.h"
 #include "runtime/engine_init.h"
+
+#include "effects/effect_tables.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/engine_state.h"
-#include "engine/scene.h"
+#include "core/engine_state.h"
+#include "core/scene_record.h"
+#include "core/timer.h"
+#include "platform/retrace.h"
 #include "raster/raster_state.h"
 #include "runtime/music.h"
-#include "runtime/timer.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"
 #include "video/vesa.h"

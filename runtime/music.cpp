@@ -3,11 +3,12 @@
 
 #include <cstdio>
 
+#include "core/dosfile.h"
+#include "core/errors.h"
+#include "core/timer.h"
 #include "platform/platform.h"
 #include "platform/sound_kit.h"
-#include "runtime/dosfile.h"
-#include "runtime/errors.h"
-#include "runtime/timer.h"
+#include "runtime/tick.h"
 
 namespace vrk {
 

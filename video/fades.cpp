@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/errors.h"
-#include "runtime/timer.h"
+#include "core/errors.h"
+#include "core/timer.h"
 #include "video/framebuffer.h"
 
 namespace vrk {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/errors.h"
 #include "platform/platform.h"
-#include "runtime/errors.h"
 
 namespace vrk {
 

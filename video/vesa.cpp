@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "core/errors.h"
+#include "core/settings.h"
 #include "platform/platform.h"
-#include "runtime/errors.h"
-#include "runtime/settings.h"
 #include "video/framebuffer.h"
 
 namespace vrk {

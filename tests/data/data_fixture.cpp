@@ -13,7 +13,7 @@
 #include <memory>
 #include <sstream>
 
-#include "runtime/dosfile.h"
+#include "core/dosfile.h"
 
 namespace vrk::test {
 

@@ -8,11 +8,11 @@
 #include <map>
 #include <set>
 
+#include "core/errors.h"
 #include "data_fixture.h"
 #include "effects/raycast.h"
 #include "image/vpk.h"
 #include "runtime/debug_overlay.h"
-#include "runtime/errors.h"
 #include "tools/vrkdata/common.h"
 #include "tools/vrkdata/font.h"
 #include "tools/vrkdata/pcx.h"

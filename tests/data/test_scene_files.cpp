@@ -8,17 +8,17 @@
 #include <cstring>
 #include <set>
 
+#include "core/dosfile.h"
+#include "core/engine_state.h"
+#include "core/errors.h"
+#include "core/settings.h"
 #include "data_fixture.h"
-#include "engine/engine_state.h"
 #include "engine/pipeline.h"
 #include "engine/scene.h"
+#include "engine/texture_readers.h"
 #include "engine/texture_script.h"
 #include "image/png_io.h"
-#include "image/texture_readers.h"
 #include "raster/raster_state.h"
-#include "runtime/dosfile.h"
-#include "runtime/errors.h"
-#include "runtime/settings.h"
 #include "video/framebuffer.h"
 #include "viewer/vrkview_runner.h"
 

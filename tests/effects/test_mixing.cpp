@@ -4,9 +4,9 @@
 #include <array>
 #include <vector>
 
+#include "core/errors.h"
 #include "effects/effect_tables.h"
 #include "effects/mixing.h"
-#include "runtime/errors.h"
 #include "video/framebuffer.h"
 
 namespace vrk {

@@ -3,9 +3,9 @@
 
 #include <vector>
 
+#include "core/errors.h"
 #include "effects/noise.h"
 #include "effects/random.h"
-#include "runtime/errors.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"
 

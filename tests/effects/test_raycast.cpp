@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "effects/raycast.h"
-#include "runtime/errors.h"
 #include "test_util.h"
 #include "video/framebuffer.h"
 

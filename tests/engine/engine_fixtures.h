@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_state.h"
+#include "core/engine_state.h"
+#include "core/settings.h"
 #include "engine/read3ds.h"
 #include "engine/scene.h"
 #include "engine/texture_script.h"
 #include "raster/raster_state.h"
-#include "runtime/settings.h"
 #include "video/framebuffer.h"
 
 namespace vrk::test {

@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 
+#include "core/errors.h"
 #include "engine/lens_flares.h"
 #include "engine_fixtures.h"
-#include "runtime/errors.h"
 #include "test_util.h"
 
 namespace vrk {

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/engine_state.h"
+#include "core/engine_state.h"
+#include "core/errors.h"
 #include "engine/pipeline.h"
 #include "engine_fixtures.h"
-#include "runtime/errors.h"
 
 namespace vrk {
 namespace {

@@ -2,12 +2,12 @@
 // the load's failures, and the memory it accounts.
 #include <gtest/gtest.h>
 
-#include "engine/engine_state.h"
+#include "core/engine_state.h"
+#include "core/errors.h"
 #include "engine/lens_flares.h"
 #include "engine/pipeline.h"
 #include "engine/read3ds.h"
 #include "engine_fixtures.h"
-#include "runtime/errors.h"
 #include "test_util.h"
 
 namespace vrk {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/sector.h"
+#include "core/errors.h"
 #include "platform/display.h"
+#include "program/sector_mode.h"
 #include "runtime/command_line.h"
 #include "runtime/engine_fixture.h"
-#include "runtime/errors.h"
 #include "sector_fixture.h"
 
 namespace vrk {

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/engine_state.h"
+#include "core/engine_state.h"
+#include "core/errors.h"
 #include "engine/texture_script.h"
 #include "engine_fixtures.h"
-#include "runtime/errors.h"
 #include "test_util.h"
 
 namespace vrk {

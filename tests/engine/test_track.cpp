@@ -6,9 +6,9 @@
 
 #include <zlib.h>
 
+#include "core/errors.h"
 #include "engine/track.h"
 #include "engine_fixtures.h"
-#include "runtime/errors.h"
 #include "test_util.h"
 
 namespace vrk {

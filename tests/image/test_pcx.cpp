@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
+#include "image/corpus_file.h"
 #include "image/pcx.h"
 #include "image/png_io.h"
-#include "runtime/errors.h"
-#include "image/corpus_file.h"
 #include "test_util.h"
 
 namespace vrk {

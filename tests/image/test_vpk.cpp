@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/errors.h"
 #include "image/vpk.h"
 #include "image/vpk_writer.h"
-#include "runtime/errors.h"
 #include "test_util.h"
 
 namespace vrk {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "image/corpus_file.h"
 #include "image/pcx.h"
 #include "image/png_io.h"
 #include "image/vpk.h"
-#include "image/corpus_file.h"
 #include "test_util.h"
 
 namespace vrk {

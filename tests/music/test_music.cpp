@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/errors.h"
+#include "core/errors.h"
 #include "test_util.h"
 #include "tools/vrkmusic/music.h"
 #include "tools/vrkmusic/xm_writer.h"

@@ -14,6 +14,7 @@
 #include "parts/plain_scenes.h"
 #include "parts/serial_mixi.h"
 #include "platform/platform.h"
+#include "platform/retrace.h"
 #include "runtime/engine_fixture.h"
 #include "tools/vrkmusic/xm_writer.h"
 

@@ -14,6 +14,7 @@
 #include "effects/random.h"
 #include "platform/display.h"
 #include "platform/platform.h"
+#include "platform/retrace.h"
 #include "runtime/engine_fixture.h"
 #include "tools/vrkmusic/xm_writer.h"
 

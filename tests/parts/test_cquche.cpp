@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/engine_state.h"
+#include "core/engine_state.h"
 #include "engine/pipeline.h"
 #include "parts/cquche_scene.h"
 #include "parts/show_parts.h"

@@ -4,6 +4,7 @@
 
 #include "parts/credits_scene.h"
 #include "parts/show_parts.h"
+#include "platform/retrace.h"
 #include "raster/raster_state.h"
 #include "scene_part_run_fixture.h"
 

@@ -9,6 +9,7 @@
 #include "parts/lapin_pictures.h"
 #include "parts/show_parts.h"
 #include "runtime/music.h"
+#include "runtime/tick.h"
 #include "video/fades.h"
 
 namespace vrk {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "parts/plain_parts_fixture.h"
 #include "parts/part_framework.h"
+#include "parts/plain_parts_fixture.h"
 #include "parts/plain_scenes.h"
 #include "parts/show_parts.h"
 #include "raster/raster_state.h"

@@ -3,11 +3,12 @@
 // on Escape.
 #include <gtest/gtest.h>
 
+#include "core/engine_state.h"
 #include "effect_parts_fixture.h"
-#include "engine/engine_state.h"
 #include "parts/show_parts.h"
 #include "parts/sphere.h"
 #include "runtime/music.h"
+#include "runtime/tick.h"
 
 namespace vrk {
 namespace {

@@ -5,12 +5,13 @@
 
 #include <cstring>
 
+#include "core/engine_state.h"
 #include "effect_parts_fixture.h"
-#include "engine/engine_state.h"
 #include "parts/show_parts.h"
 #include "parts/tunnel.h"
 #include "raster/raster_state.h"
 #include "runtime/music.h"
+#include "runtime/tick.h"
 #include "video/fades.h"
 
 namespace vrk {

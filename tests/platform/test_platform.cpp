@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "core/timer.h"
 #include "platform/keyboard_map.h"
 #include "platform/platform.h"
-#include "runtime/timer.h"
 #include "test_util.h"
 
 namespace vrk {

@@ -4,8 +4,10 @@
 
 #include <deque>
 
+#include "core/errors.h"
+#include "platform/retrace.h"
+#include "program/sound_setup.h"
 #include "runtime/engine_fixture.h"
-#include "runtime/errors.h"
 
 namespace vrk {
 namespace {
@@ -54,6 +56,7 @@ class SoundKit : public testing::Test {
   void TearDown() override {
     cd_.reset();
     setAudioDeviceFactory(nullptr);
+    setSoundSetupScreen(nullptr);
     test::resetEverything();
   }
   // prepareModule with this window; returns the fatal report, or "" when it went on.
@@ -74,6 +77,7 @@ class SoundKit : public testing::Test {
 
 TEST_F(SoundKit, SetUpScreenChoices) {
   setAudioDeviceFactory(openManualDevice);
+  setSoundSetupScreen(runSoundSetupScreen);
   struct Case {
     const char* name;
     int soundMode;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_state.h"
+#include "core/engine_state.h"
 #include "engine/scene.h"
 #include "raster/raster_state.h"
 #include "video/framebuffer.h"

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/engine_state.h"
+#include "core/engine_state.h"
+#include "core/settings.h"
+#include "core/timer.h"
 #include "engine/scene.h"
 #include "platform/platform.h"
 #include "platform/sound_kit.h"
@@ -16,8 +18,7 @@
 #include "runtime/debug_overlay.h"
 #include "runtime/engine_init.h"
 #include "runtime/music.h"
-#include "runtime/settings.h"
-#include "runtime/timer.h"
+#include "runtime/tick.h"
 #include "test_util.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"

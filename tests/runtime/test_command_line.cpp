@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
+#include "core/script.h"
+#include "core/settings.h"
 #include "runtime/command_line.h"
-#include "runtime/errors.h"
-#include "runtime/script.h"
-#include "runtime/settings.h"
 #include "test_util.h"
 
 namespace vrk {

@@ -1,7 +1,7 @@
 // DOS names resolve on a case-sensitive file system.
 #include <gtest/gtest.h>
 
-#include "runtime/dosfile.h"
+#include "core/dosfile.h"
 #include "test_util.h"
 
 namespace vrk {

@@ -1,9 +1,9 @@
 // The fatal report forms, their exact text and streams.
 #include <gtest/gtest.h>
 
+#include "core/errors.h"
+#include "core/settings.h"
 #include "engine/read3ds.h"
-#include "runtime/errors.h"
-#include "runtime/settings.h"
 
 namespace vrk {
 namespace {

@@ -2,8 +2,9 @@
 // module changes and the glue's fatal messages.
 #include <gtest/gtest.h>
 
+#include "core/errors.h"
+#include "platform/retrace.h"
 #include "runtime/engine_fixture.h"
-#include "runtime/errors.h"
 
 namespace vrk {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/program.h"
 #include "data/data_fixture.h"
+#include "program/program.h"
 #include "test_util.h"
 
 namespace vrk {

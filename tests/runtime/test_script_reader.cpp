@@ -2,8 +2,8 @@
 // scanf-style values and long tokens.
 #include <gtest/gtest.h>
 
-#include "runtime/script.h"
-#include "runtime/errors.h"
+#include "core/errors.h"
+#include "core/script.h"
 #include "test_util.h"
 
 namespace vrk {

@@ -3,8 +3,8 @@
 
 #include <set>
 
+#include "program/show.h"
 #include "runtime/engine_fixture.h"
-#include "runtime/show.h"
 
 namespace vrk {
 namespace {

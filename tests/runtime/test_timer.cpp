@@ -1,6 +1,7 @@
 // The tick: counters, the frame wrap, and where the virtual clock delivers ticks.
 #include <gtest/gtest.h>
 
+#include "platform/retrace.h"
 #include "runtime/engine_fixture.h"
 
 namespace vrk {

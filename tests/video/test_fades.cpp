@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "platform/retrace.h"
 #include "runtime/engine_fixture.h"
 
 namespace vrk {

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "core/errors.h"
 #include "runtime/engine_fixture.h"
-#include "runtime/errors.h"
 
 namespace vrk {
 namespace {

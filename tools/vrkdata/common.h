@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/constants.h"
+
 namespace vrk::data {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 
 // Sine and cosine of an angle in radians, from a range reduction and a Taylor series.

@@ -13,18 +13,18 @@
 #include <memory>
 #include <stdexcept>
 
-#include "engine/engine_state.h"
+#include "core/engine_state.h"
+#include "core/errors.h"
+#include "core/settings.h"
+#include "core/timer.h"
 #include "engine/scene.h"
-#include "engine/sector.h"
 #include "platform/display.h"
 #include "platform/platform.h"
+#include "program/sector_mode.h"
 #include "raster/raster_state.h"
 #include "runtime/command_line.h"
 #include "runtime/debug_overlay.h"
 #include "runtime/engine_init.h"
-#include "runtime/errors.h"
-#include "runtime/settings.h"
-#include "runtime/timer.h"
 #include "tools/vrkdata/generate.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "runtime/errors.h"
+#include "core/errors.h"
 #include "tools/vrkmusic/music.h"
 #include "tools/vrkmusic/synth.h"
 

@@ -1,7 +1,7 @@
 // vrkmusic OUTDIR: writes the four generated music modules into OUTDIR.
 #include <cstdio>
 
-#include "runtime/errors.h"
+#include "core/errors.h"
 #include "tools/vrkmusic/music.h"
 
 int main(int argc, char** argv) {

@@ -5,10 +5,11 @@
 #include <array>
 #include <cstddef>
 
+#include "core/constants.h"
+
 namespace vrk::music {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kTableBits = 14;
 constexpr int kTableSize = 1 << kTableBits;  // sine table entries per turn
 constexpr int kTableMask = kTableSize - 1;

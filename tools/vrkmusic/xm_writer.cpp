@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "runtime/errors.h"
+#include "core/errors.h"
 
 namespace vrk::music {
 namespace {

@@ -9,12 +9,12 @@
 
 #include <libimagequant.h>
 
+#include "core/dosfile.h"
+#include "core/errors.h"
 #include "image/pcx.h"
 #include "image/png_io.h"
 #include "image/vpk.h"
 #include "image/vpk_writer.h"
-#include "runtime/dosfile.h"
-#include "runtime/errors.h"
 
 namespace {
 

@@ -11,16 +11,17 @@
 #include <cstring>
 #include <filesystem>
 
-#include "engine/engine_state.h"
+#include "core/engine_state.h"
+#include "core/errors.h"
+#include "core/settings.h"
+#include "core/timer.h"
 #include "engine/pipeline.h"
 #include "engine/scene.h"
 #include "image/png_io.h"
+#include "platform/retrace.h"
 #include "raster/raster_state.h"
 #include "raster/rasterize.h"
 #include "runtime/engine_init.h"
-#include "runtime/errors.h"
-#include "runtime/settings.h"
-#include "runtime/timer.h"
 #include "video/framebuffer.h"
 
 namespace vrk::view {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
+#include "core/timer.h"
 #include "platform/platform.h"
 #include "platform/sdl_backends.h"
 #include "platform/sound_kit.h"
-#include "runtime/errors.h"
-#include "runtime/program.h"
-#include "runtime/timer.h"
+#include "program/program.h"
 
 namespace {
 
@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
   configurePlatform(platform, std::move(display));
   setAudioDeviceFactory(createSdlAudioDevice);
   installFatalCleanup();
+  installSoundSetupScreen();
 
   std::vector<const char*> showArgs;
   for (const std::string& arg : args) showArgs.push_back(arg.c_str());

@@ -6,15 +6,16 @@
 #include <thread>
 #include <vector>
 
+#include "program/sound_setup.h"
+
+#include "core/constants.h"
+#include "core/settings.h"
 #include "platform/platform.h"
 #include "runtime/debug_overlay.h"
-#include "runtime/settings.h"
 
 namespace vrk {
 namespace {
 
-constexpr int kScreenWidth = 320;
-constexpr int kScreenHeight = 240;
 constexpr uint8_t kKeyEnter = 0x1C;
 constexpr uint8_t kKeyUp = 0x48;
 constexpr uint8_t kKeyDown = 0x50;

@@ -1,19 +1,23 @@
 // Program start-up, the show, shutdown and the options of this port.
-#include "runtime/program.h"
+#include "program/program.h"
+
+#include "program/sound_setup.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/errors.h"
+#include "core/settings.h"
+#include "core/timer.h"
+#include "platform/retrace.h"
 #include "platform/sound_kit.h"
+#include "program/sector_mode.h"
+#include "program/show.h"
 #include "runtime/command_line.h"
 #include "runtime/debug_overlay.h"
 #include "runtime/engine_init.h"
-#include "runtime/errors.h"
 #include "runtime/music.h"
-#include "runtime/settings.h"
-#include "runtime/show.h"
-#include "runtime/timer.h"
 
 namespace vrk {
 namespace {
@@ -139,6 +143,8 @@ std::string modernHelpText() {
 }
 
 void installFatalCleanup() { setFatalCleanup(cleanUpBeforeReport); }
+
+void installSoundSetupScreen() { setSoundSetupScreen(runSoundSetupScreen); }
 
 int runProgram(int argc, const char* const* argv) {
   try {

@@ -1,5 +1,5 @@
-// Adapters from the texture loaders to the picture readers.
-#include "image/texture_readers.h"
+// The engine wires the image readers (packed pictures, PCX, fog tables) into its texture loaders.
+#include "engine/texture_readers.h"
 
 #include "image/fog_table.h"
 #include "image/pcx.h"

@@ -1,11 +1,11 @@
 // The show sequence: four music blocks of part loads, runs and releases.
-#include "runtime/show.h"
+#include "program/show.h"
 
 #include <iterator>
 
+#include "core/timer.h"
 #include "parts/show_parts.h"
 #include "runtime/music.h"
-#include "runtime/timer.h"
 
 namespace vrk {
 namespace {

@@ -1,11 +1,11 @@
 // Raising and reporting fatal errors.
-#include "runtime/errors.h"
+#include "core/errors.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
 
-#include "runtime/settings.h"
+#include "core/settings.h"
 
 namespace vrk {
 namespace {

@@ -1,5 +1,5 @@
 // Storage of the frame pipeline's engine values.
-#include "engine/engine_state.h"
+#include "core/engine_state.h"
 
 namespace vrk {
 

@@ -1,5 +1,5 @@
 // Resolution of DOS file names on a case-sensitive file system.
-#include "runtime/dosfile.h"
+#include "core/dosfile.h"
 
 #include <dirent.h>
 #include <strings.h>

@@ -1,5 +1,5 @@
 // Storage of the process-wide settings.
-#include "runtime/settings.h"
+#include "core/settings.h"
 
 #include <cstring>
 

@@ -1,23 +1,23 @@
 // The sector mode: precalculation of the visibility track of a scene by drawing every
 // frame twice, once as the show would and once with each face in its object's index.
-#include "engine/sector.h"
+#include "program/sector_mode.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "engine/engine_state.h"
+#include "core/dosfile.h"
+#include "core/engine_state.h"
+#include "core/errors.h"
+#include "core/settings.h"
+#include "core/timer.h"
 #include "engine/pipeline.h"
+#include "program/show.h"
 #include "raster/clip.h"
 #include "raster/fillers.h"
 #include "raster/raster_state.h"
 #include "raster/rasterize.h"
 #include "runtime/debug_overlay.h"
-#include "runtime/dosfile.h"
-#include "runtime/errors.h"
-#include "runtime/settings.h"
-#include "runtime/show.h"
-#include "runtime/timer.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"
 

@@ -36,5 +36,7 @@ int runProgram(int argc, const char* const* argv);
 
 // Installs the clean-up run before a fatal report.
 void installFatalCleanup();
+// Installs the sound set-up screen the sound kit shows when it is configured.
+void installSoundSetupScreen();
 
 }  // namespace vrk

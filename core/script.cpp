@@ -1,11 +1,11 @@
 // Script tokens, comments, the keyword search and value readers.
-#include "runtime/script.h"
+#include "core/script.h"
 
 #include <cctype>
 
-#include "runtime/dosfile.h"
-#include "runtime/errors.h"
-#include "runtime/settings.h"
+#include "core/dosfile.h"
+#include "core/errors.h"
+#include "core/settings.h"
 
 namespace vrk {
 namespace {

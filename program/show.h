@@ -24,7 +24,5 @@ const ShowStep* showSequence(int& count);
 // Runs every step in order, resetting tickHook where marked.
 void runShow();
 
-// The sector precalculation mode; returns when it is over.
-void sectorMode();
 
 }  // namespace vrk

@@ -19,17 +19,6 @@ extern TickHook tickHook;               // called at the end of every tick
 
 void emptyTickHook();
 
-// One display refresh: advances the counters, steps the fades and calls tickHook.
-void onTick();
-
-// Clears keyState and starts recording key transitions into it.
-void keyboardInstall();
-// Stops recording key transitions.
-void keyboardRestore();
-
-// Returns at the start of the next display refresh (the platform delivers its tick).
-void waitRetrace();
-
 // Restores the start values of the counters, the hook and the key flags.
 void resetTimer();
 
