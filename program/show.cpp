@@ -5,6 +5,7 @@
 
 #include "core/timer.h"
 #include "parts/show_parts.h"
+#include "platform/platform.h"
 #include "runtime/music.h"
 
 namespace vrk {
@@ -94,11 +95,17 @@ const ShowStep* showSequence(int& count) {
   return kShowSequence;
 }
 
-void runShow() {
-  for (const ShowStep& step : kShowSequence) {
-    step.action();
-    if (step.resetHook) tickHook = emptyTickHook;
+void runShowStep(const ShowStep& step) {
+  platformCatchUp();
+  step.action();
+  if (step.resetHook) {
+    platformCatchUp();
+    tickHook = emptyTickHook;
   }
+}
+
+void runShow() {
+  for (const ShowStep& step : kShowSequence) runShowStep(step);
 }
 
 }  // namespace vrk

@@ -21,7 +21,12 @@ struct ShowStep {
 // The 62 steps in show order.
 const ShowStep* showSequence(int& count);
 
-// Runs every step in order, resetting tickHook where marked.
+// Runs one step: first the ticks that fell due since the last step reach the hook and
+// counters of that moment (not the step's new ones), then the step's routine, then, where
+// marked, the ticks due by its end and the reset of tickHook.
+void runShowStep(const ShowStep& step);
+
+// Runs every step in order.
 void runShow();
 
 
