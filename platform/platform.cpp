@@ -95,14 +95,14 @@ void waitForTick() {
   deliverDueTicks();
 }
 
-// Time passes while files are read: real clock, the ticks due by now; virtual clock, a
-// fixed number of ticks per file opened.
+// Time passes while files are read: real clock, the ticks due by now; virtual clock, the
+// configured number of ticks per file opened.
 void onFileActivity(FileActivity activity) {
   pumpInput();
   if (gPlatform.options.clock == ClockKind::Real) {
     deliverDueTicks();
   } else if (activity == FileActivity::Opened) {
-    for (int i = 0; i < kVirtualTicksPerFile; ++i) deliverTick();
+    for (int i = 0; i < gPlatform.options.virtualTicksPerFile; ++i) deliverTick();
   }
 }
 

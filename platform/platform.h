@@ -35,13 +35,14 @@ class RealTime {
   virtual void sleepUntil(int64_t nanoseconds) = 0;  // returns once nowNanoseconds() >= the time
 };
 
-// Virtual clock: every opening of a file for reading takes this many ticks, as loading
-// takes time on a real machine (so scripted holds run out during loads).
+// The program's virtual clock: every opening of a file for reading takes this many ticks,
+// as loading takes time on a real machine (so scripted holds run out during loads).
 constexpr int kVirtualTicksPerFile = 1;
 
 struct PlatformOptions {
   ClockKind clock = ClockKind::Virtual;  // how time passes
   std::shared_ptr<RealTime> realTime;    // real clock's time source; nullptr: the machine's
+  int virtualTicksPerFile = 0;           // virtual clock: ticks each file opened for reading takes
   bool audioDevice = false;              // the sound kit may open an audio device
   std::string captureDir;                // non-empty: write each presented frame as a PNG
   std::string frameHashFile;             // non-empty: log "tick hash" of each presented frame

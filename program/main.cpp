@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
   PlatformOptions platform;
   platform.clock = headless || modern.virtualClock ? ClockKind::Virtual : ClockKind::Real;
   platform.audioDevice = !headless && platform.clock == ClockKind::Real;
+  platform.virtualTicksPerFile = kVirtualTicksPerFile;
   platform.holds = modern.holds;
   platform.captureDir = modern.captureDir;
   platform.frameHashFile = modern.frameHashFile;

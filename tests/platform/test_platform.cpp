@@ -134,6 +134,7 @@ TEST(Clock, HoldsEndOnTimeWhileFilesAreRead) {
   test::ScopedCurrentDir cwd(dir.path());
   PlatformOptions options;
   options.holds = {{kKeyBackspace, 2, 3}};
+  options.virtualTicksPerFile = kVirtualTicksPerFile;
   configurePlatform(options, nullptr);
   resetTimer();
   setKeyboardInstalled(true);

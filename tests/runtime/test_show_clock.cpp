@@ -41,6 +41,7 @@ class ShowClock : public testing::Test {
     test::resetEverything();
     test::resetPictureParts();
     cd_ = std::make_unique<test::ScopedCurrentDir>(test::generatedDataDir());
+    options.virtualTicksPerFile = kVirtualTicksPerFile;  // as the program runs
     if (options.clock == ClockKind::Real) {
       time_ = std::make_shared<FakeTime>();
       options.realTime = time_;
