@@ -26,7 +26,6 @@
 namespace vrk {
 namespace {
 
-
 struct ScreenTriangle {
   float x[3], y[3];  // screen position, pixels
   float u[3], v[3];  // texels
@@ -45,8 +44,10 @@ std::vector<ScreenTriangle> makeTriangles(Workload workload) {
       ScreenTriangle t{};
       const float jitter = static_cast<float>(rng() % 16);
       // Upper-left or lower-right half of the screen.
-      const float xs[2][3] = {{jitter, jitter, kScreenWidth - jitter}, {kScreenWidth - jitter, jitter, kScreenWidth - jitter}};
-      const float ys[2][3] = {{jitter, kScreenHeight - jitter, jitter}, {jitter, kScreenHeight - jitter, kScreenHeight - jitter}};
+      const float xs[2][3] = {{jitter, jitter, kScreenWidth - jitter},
+                              {kScreenWidth - jitter, jitter, kScreenWidth - jitter}};
+      const float ys[2][3] = {{jitter, kScreenHeight - jitter, jitter},
+                              {jitter, kScreenHeight - jitter, kScreenHeight - jitter}};
       for (int k = 0; k < 3; ++k) {
         t.x[k] = xs[upper ? 0 : 1][k];
         t.y[k] = ys[upper ? 0 : 1][k];

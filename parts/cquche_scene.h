@@ -9,7 +9,6 @@
 
 namespace vrk {
 
-
 // State of the cquche scene part.
 struct CqucheSceneState {
   Scene cqucheScene;                 // the part's scene record

@@ -115,7 +115,9 @@ void creditsTick() {
 }
 
 void loadCreditsScene() {
-  for (int i = 0; i < kCreditPictures; ++i) vrk_loadPackedRaw_15bpp(&creditsPart.creditPictures[i], kCreditFiles[i], kCreditBytes);
+  for (int i = 0; i < kCreditPictures; ++i) {
+    vrk_loadPackedRaw_15bpp(&creditsPart.creditPictures[i], kCreditFiles[i], kCreditBytes);
+  }
   for (int i = 0; i < kSequenceFrames; ++i) {
     vrk_loadPackedRaw_15bpp(&creditsPart.sequenceAPictures[i], kSequenceAFiles[i], kSequenceBytes);
   }

@@ -21,8 +21,8 @@ struct CreditsSceneState {
   uint16_t* sequenceBPictures[kSequenceFrames] = {};  // im17_0N, RGB555, 200 x 200
   volatile int32_t creditsSeqA = 0;                   // sequence A counter: 0 idle, 1..17 a frame, then past the end
   volatile int32_t creditsSeqB = 0;                   // sequence B counter, same meaning
-  const uint16_t* creditsSeqAPicture = nullptr;        // picture sequence A showed last
-  const uint16_t* creditsSeqBPicture = nullptr;        // picture sequence B showed last
+  const uint16_t* creditsSeqAPicture = nullptr;       // picture sequence A showed last
+  const uint16_t* creditsSeqBPicture = nullptr;       // picture sequence B showed last
   int32_t creditFlashLatch[kCreditPictures] = {};     // 1 once the white flash of that credit picture started
 };
 extern CreditsSceneState creditsPart;  // the one instance

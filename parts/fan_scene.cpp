@@ -101,7 +101,8 @@ void fanTick() {
 }
 
 void initVentilo() {
-  loadScenePart(fanPart.fanScene, "scenes\\vent\\ventil2b.3ds", "scenes\\vent\\ventil2b.tex", "SCENES\\vent\\ventil2b.vpk");
+  loadScenePart(fanPart.fanScene, "scenes\\vent\\ventil2b.3ds", "scenes\\vent\\ventil2b.tex",
+                "SCENES\\vent\\ventil2b.vpk");
   fanPart.fanMental = loadPicture15("datas\\mental.vpk", kMentalPixels);
   fanPart.fanMadame = loadPicture15("datas\\madame.vpk", kScreenPixels);
   // Cleared so that a flash frame before any plain frame shows black.
@@ -121,9 +122,13 @@ void drawFanScene() {
   const uint32_t row = musicRow;
   const bool beats = position == 5 || position == 6;
   if (beats && (row % 16 == 0 || row % 16 == 15)) shakeCenter();
-  if (beats && fanFlashRow(row)) drawFlashFrame();
-  else if (position == 7 || (position == 8 && fanPart.fanCounter < kFanTwirlTicks)) drawTwirlFrame();
-  else drawPlainFrame();
+  if (beats && fanFlashRow(row)) {
+    drawFlashFrame();
+  } else if (position == 7 || (position == 8 && fanPart.fanCounter < kFanTwirlTicks)) {
+    drawTwirlFrame();
+  } else {
+    drawPlainFrame();
+  }
 }
 
 }  // namespace
@@ -136,10 +141,13 @@ void runFanScene() {
   runSceneLoop(fanPart.fanScene, {.endedBeforeFrame = fanSceneEnded, .drawScene = drawFanScene});
 
   fadeInFromWhite(4);
-  while (musicPosition < kTailEndPosition && !escapeHeld() && fanPart.fanCounter < kFanStillTicks) drawTailFrame(fanPart.fanMadame);
+  while (musicPosition < kTailEndPosition && !escapeHeld() && fanPart.fanCounter < kFanStillTicks) {
+    drawTailFrame(fanPart.fanMadame);
+  }
 
   fadeOutToBlack(4);
-  while (musicPosition < kTailEndPosition && !escapeHeld() && fanPart.fanCounter < kFanFadeTicks && fadeRunning(Fade::OutToBlack)) {
+  while (musicPosition < kTailEndPosition && !escapeHeld() && fanPart.fanCounter < kFanFadeTicks &&
+         fadeRunning(Fade::OutToBlack)) {
     drawTailFrame(fanPart.fanMadame);
   }
 

@@ -80,8 +80,8 @@ void part4Tick() {
 
 void drawPart4CrossFade() {
   const int k = introPart4.part4Fast % 256;
-  crossFade32(introPart4.introPart4Pic1_32, introPart4.introPart4Pic2_32, introPart4.introPart4ConvertBuffer, 256 - k, kScreenPixels,
-              transparencyTable);
+  crossFade32(introPart4.introPart4Pic1_32, introPart4.introPart4Pic2_32, introPart4.introPart4ConvertBuffer, 256 - k,
+              kScreenPixels, transparencyTable);
   convert32To15(introPart4.introPart4ConvertBuffer, backBuffer, kScreenPixels);
 }
 

@@ -26,7 +26,7 @@ namespace {
 constexpr size_t kScreenBytes = kScreenPixels * 2;
 constexpr int kFragmentWidth = 160;
 constexpr int kFragmentHeight = 120;
-constexpr int32_t kTextRowPixels = kScreenWidth;               // one text row per scroll step
+constexpr int32_t kTextRowPixels = kScreenWidth;  // one text row per scroll step
 constexpr int32_t kTextLastOffset = (kIntroTextRows - kScreenHeight) * kScreenWidth;
 constexpr int kFlashFirstScreenRow = 20;
 constexpr int kFlashRows = 200;
@@ -53,8 +53,8 @@ void drawFragments() {
   for (const Fragment& f : kFragments) {
     const int y = f.destinationY + rand() % f.jitterY;
     const int x = f.destinationX + rand() % f.jitterX;
-    additiveBlit(backBuffer, introPart.introFragmentPicture, kScreenWidth, kFragmentWidth, x, y, f.sourceX, f.sourceY, f.width,
-                 f.height, kScreenHeight, kFragmentHeight);
+    additiveBlit(backBuffer, introPart.introFragmentPicture, kScreenWidth, kFragmentWidth, x, y, f.sourceX, f.sourceY,
+                 f.width, f.height, kScreenHeight, kFragmentHeight);
   }
 }
 
@@ -93,8 +93,8 @@ void drawIntroFrame() {
   if (introPart.introFragmentsOn) drawFragments();
   if (firstPatternRow(kFlashRow)) {
     const int firstRow = rand() % kFlashRowJitter;
-    additiveSpan(backBuffer + kFlashFirstScreenRow * kScreenWidth, introPart.introFlashPicture + firstRow * kScreenWidth,
-                 kFlashRows * kScreenWidth);
+    additiveSpan(backBuffer + kFlashFirstScreenRow * kScreenWidth,
+                 introPart.introFlashPicture + firstRow * kScreenWidth, kFlashRows * kScreenWidth);
   } else if (!introPart.introTextOff) {
     additiveSpan(backBuffer, introPart.introTextPicture + introTextReadOffset(introPart.introScroll), kScreenPixels);
   }
@@ -111,8 +111,10 @@ void loadIntroPictures() {
   vrk_loadPackedRaw_15bpp(&introPart.introBackgrounds[1], "datas\\introcss.vpk", kScreenBytes);
   vrk_loadPackedRaw_15bpp(&introPart.introBackgrounds[2], "datas\\crame.vpk", kScreenBytes);
   vrk_loadPackedRaw_15bpp(&introPart.introFlashPicture, "datas\\phrase1.vpk", kScreenBytes);
-  vrk_loadPackedRaw_15bpp(&introPart.introTextPicture, "datas\\introtxt.vpk", size_t{kScreenWidth} * kIntroTextRows * 2);
-  vrk_loadPackedRaw_15bpp(&introPart.introFragmentPicture, "datas\\css.vpk", size_t{kFragmentWidth} * kFragmentHeight * 2);
+  vrk_loadPackedRaw_15bpp(&introPart.introTextPicture, "datas\\introtxt.vpk",
+                          size_t{kScreenWidth} * kIntroTextRows * 2);
+  vrk_loadPackedRaw_15bpp(&introPart.introFragmentPicture, "datas\\css.vpk",
+                          size_t{kFragmentWidth} * kFragmentHeight * 2);
 }
 
 void runIntroPictures() {

@@ -80,8 +80,10 @@ void drawWarpFrame() {
 void lapinTick() {
   lapinPart.lapinAngle = (lapinPart.lapinAngle + 1) % 360;
   const float angle = static_cast<float>(lapinPart.lapinAngle);
-  lapinPart.lapinOffsetU = kOffsetCentre - static_cast<int32_t>(scaledCosDegrees(kSwingU, angle)) * lapinPart.lapinSwing;
-  lapinPart.lapinOffsetV = kOffsetCentre - static_cast<int32_t>(scaledSinDegrees(kSwingV, angle)) * lapinPart.lapinSwing;
+  lapinPart.lapinOffsetU =
+      kOffsetCentre - static_cast<int32_t>(scaledCosDegrees(kSwingU, angle)) * lapinPart.lapinSwing;
+  lapinPart.lapinOffsetV =
+      kOffsetCentre - static_cast<int32_t>(scaledSinDegrees(kSwingV, angle)) * lapinPart.lapinSwing;
   lapinPart.lapinPhase += 2;
   // Both events hold for the whole row and repeat on each of its ticks.
   if (musicPosition == 0 && musicRow == kRingsRow) {

@@ -47,7 +47,8 @@ void drawLogoFrame() {
 }  // namespace
 
 void drawLogoDissolveFrame() {
-  maskedDissolve32(logosPart.logoVemo_32, logosPart.logoTarvidel_32, logosPart.logoMask, logosPart.logoBuffer_32, kScreenPixels);
+  maskedDissolve32(logosPart.logoVemo_32, logosPart.logoTarvidel_32, logosPart.logoMask, logosPart.logoBuffer_32,
+                   kScreenPixels);
   convert32To15(logosPart.logoBuffer_32, backBuffer, kScreenPixels);
 }
 

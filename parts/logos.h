@@ -7,7 +7,6 @@
 
 namespace vrk {
 
-
 // State of the logos part.
 struct LogosState {
   uint8_t* logoMask = nullptr;         // 320 x 240 dissolve mask (its palette is discarded); changed by the dissolve

@@ -21,7 +21,8 @@ uint16_t* loadPicture15(const char* fileName, int pixels) {
 }
 
 uint16_t* allocatePicture15(const char* failure, bool cleared) {
-  void* picture = cleared ? std::calloc(kScreenPixels, sizeof(uint16_t)) : std::malloc(kScreenPixels * sizeof(uint16_t));
+  void* picture =
+      cleared ? std::calloc(kScreenPixels, sizeof(uint16_t)) : std::malloc(kScreenPixels * sizeof(uint16_t));
   if (!picture) fatalError(failure);
   return static_cast<uint16_t*>(picture);
 }
@@ -77,8 +78,11 @@ bool drawSceneFrame(const Scene& scene, const SceneFrameSteps& steps) {
   if (steps.endedAfterPoll && steps.endedAfterPoll()) return false;
   currentFrame = steps.sceneFrame ? steps.sceneFrame() : frameFromTimer(scene);
   if (steps.beforeScene) steps.beforeScene();
-  if (steps.drawScene) steps.drawScene();
-  else renderSceneFrame();
+  if (steps.drawScene) {
+    steps.drawScene();
+  } else {
+    renderSceneFrame();
+  }
   if (steps.debugOverlay == DebugOverlayAt::BeforeAdditions && backspaceHeld()) drawDebugOverlay();
   if (steps.drawAdditions) steps.drawAdditions();
   if (steps.endsBeforePresent && steps.endsBeforePresent()) return false;

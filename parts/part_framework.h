@@ -15,8 +15,8 @@ namespace vrk {
 
 // ---- Pictures ------------------------------------------------------------------------
 
-constexpr int kScreenPixels = kScreenWidth * kScreenHeight;  // pixels of a whole-screen picture
-constexpr int kWidePixels = kScreenWidth * 200;               // pixels of a 320 x 200 picture
+constexpr int kScreenPixels = kScreenWidth * kScreenHeight;    // pixels of a whole-screen picture
+constexpr int kWidePixels = kScreenWidth * 200;                // pixels of a 320 x 200 picture
 constexpr size_t kPicture32Bytes = size_t{kScreenPixels} * 4;  // bytes of a 32-bit screen picture
 
 // A packed picture of `pixels` RGB555 pixels; fatal when the file is missing or short.
@@ -83,14 +83,14 @@ enum class DebugOverlayAt {
 
 // What a scene part adds to the shared frame; every step left null is skipped.
 struct SceneFrameSteps {
-  bool (*endedBeforeFrame)() = nullptr;   // tested with Escape before each frame, on the status polled last
-  void (*beforeClear)() = nullptr;        // first step of a frame
-  bool clearsViewport = true;             // false: the part fills the whole screen itself
-  void (*afterClear)() = nullptr;         // drawn under the scene, before the music is polled
-  bool (*endedAfterPoll)() = nullptr;     // tested on the status just polled, before anything is drawn
-  int32_t (*sceneFrame)() = nullptr;      // the scene frame to draw; null: frameFromTimer
-  void (*beforeScene)() = nullptr;        // set-up of the scene drawing (forced render type, centre, ...)
-  void (*drawScene)() = nullptr;          // draws the scene; null: renderSceneFrame
+  bool (*endedBeforeFrame)() = nullptr;  // tested with Escape before each frame, on the status polled last
+  void (*beforeClear)() = nullptr;       // first step of a frame
+  bool clearsViewport = true;            // false: the part fills the whole screen itself
+  void (*afterClear)() = nullptr;        // drawn under the scene, before the music is polled
+  bool (*endedAfterPoll)() = nullptr;    // tested on the status just polled, before anything is drawn
+  int32_t (*sceneFrame)() = nullptr;     // the scene frame to draw; null: frameFromTimer
+  void (*beforeScene)() = nullptr;       // set-up of the scene drawing (forced render type, centre, ...)
+  void (*drawScene)() = nullptr;         // draws the scene; null: renderSceneFrame
   DebugOverlayAt debugOverlay = DebugOverlayAt::BeforeAdditions;
   void (*drawAdditions)() = nullptr;      // the part's overlays over the scene
   bool (*endsBeforePresent)() = nullptr;  // tested after drawing: true ends the loop without presenting

@@ -91,7 +91,9 @@ void ringsTick() {
   if (ringsPart.ringsScroll != kRingsScrollEnd) return;
   ringsPart.ringsAngle = ringsPart.ringsAngle + kAngleStep;
   if (ringsPart.ringsFocalX < kFocalXEnd) ringsPart.ringsFocalX = ringsPart.ringsFocalX + kFocalXStep;
-  if (ringsPart.ringsFocalX >= kFocalYFrom && ringsPart.ringsFocalY < kFocalYShare * ringsPart.ringsFocalX) ringsPart.ringsFocalY = ringsPart.ringsFocalY + 1.0f;
+  if (ringsPart.ringsFocalX >= kFocalYFrom && ringsPart.ringsFocalY < kFocalYShare * ringsPart.ringsFocalX) {
+    ringsPart.ringsFocalY = ringsPart.ringsFocalY + 1.0f;
+  }
 }
 
 void buildRings() {

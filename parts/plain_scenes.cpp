@@ -23,8 +23,6 @@ namespace vrk {
 
 PlainScenesState plainParts;
 
-
-
 namespace {
 
 constexpr int kGreetsWidth = kScreenWidth;
@@ -54,8 +52,8 @@ void drawIncubAdditions() {
                  screenHeight, kLab2Rows);
     if (rand() % 7 == 0) {
       const int x = rand() % 24;
-      additiveBlit(backBuffer, plainParts.lab2Picture, screenWidth, kLab2Width, x, 0, 0, 0, kLab2Width - 1, kLab2Rows - 1,
-                   screenHeight, kLab2Rows);
+      additiveBlit(backBuffer, plainParts.lab2Picture, screenWidth, kLab2Width, x, 0, 0, 0, kLab2Width - 1,
+                   kLab2Rows - 1, screenHeight, kLab2Rows);
     }
     return;
   }
@@ -65,8 +63,9 @@ void drawIncubAdditions() {
     const int x = rand() % 32;
     // The strip is 319 pixels wide: at x > 1 its rows run on into the next screen row,
     // never past the end of the screen (y + 39 rows stays below 240).
-    additiveBlit(backBuffer, plainParts.greetsPicture, screenWidth, kGreetsWidth, x, y, 0, kGreetsStripRows * plainParts.greetIndex,
-                 kGreetsWidth - 1, kGreetsStripRows - 1, screenHeight, kGreetsStripRows * kGreetsStrips);
+    additiveBlit(backBuffer, plainParts.greetsPicture, screenWidth, kGreetsWidth, x, y, 0,
+                 kGreetsStripRows * plainParts.greetIndex, kGreetsWidth - 1, kGreetsStripRows - 1, screenHeight,
+                 kGreetsStripRows * kGreetsStrips);
   }
   if ((musicRow + 2) % 4 == 0) plainParts.greetIndex = (plainParts.greetIndex + 1) % kGreetsStrips;
 }
@@ -108,7 +107,9 @@ constexpr AccesFlashStep kAccesFlashSteps[] = {
 constexpr int32_t kAccesStepCount = static_cast<int32_t>(std::size(kAccesFlashSteps));
 
 void drawAccesAdditions() {
-  if (plainParts.accesMalade == 1 && plainParts.accesCounter < kAccesMaladeTicks) additiveSpan(backBuffer, plainParts.maladePicture, kScreenPixels);
+  if (plainParts.accesMalade == 1 && plainParts.accesCounter < kAccesMaladeTicks) {
+    additiveSpan(backBuffer, plainParts.maladePicture, kScreenPixels);
+  }
   if (plainParts.accesFlash) additiveSpan(backBuffer, plainParts.fundaPicture, kWidePixels);
 }
 
@@ -135,8 +136,8 @@ void greyFromBlue(uint16_t* pixels, int count) {
 void drawNouvoAdditions() {
   if (plainParts.nouvoGrey <= 0) return;
   greyFromBlue(backBuffer, screenWidth * screenHeight);
-  additiveBlit(backBuffer, plainParts.funda2Picture, screenWidth, kScreenWidth, 0, kFunda2Top, 0, kFunda2Top, kFunda2Width, kFunda2Rows,
-               screenHeight, 200);
+  additiveBlit(backBuffer, plainParts.funda2Picture, screenWidth, kScreenWidth, 0, kFunda2Top, 0, kFunda2Top,
+               kFunda2Width, kFunda2Rows, screenHeight, 200);
 }
 
 bool nouvoEnded() { return musicPosition >= kNouvoEnd; }
@@ -212,7 +213,9 @@ void freeIncubScene() {
 
 // --- oeil -----------------------------------------------------------------------------
 
-void loadOeilScene() { loadScenePart(plainParts.oeilScene, "SCENES\\OEIL\\OEILOPT2.3DS", "SCENES\\OEIL\\OEILOPT2.TEX", "NONE"); }
+void loadOeilScene() {
+  loadScenePart(plainParts.oeilScene, "SCENES\\OEIL\\OEILOPT2.3DS", "SCENES\\OEIL\\OEILOPT2.TEX", "NONE");
+}
 
 void runOeilScene() {
   startScenePart(plainParts.oeilScene, 0, oeilTick);
@@ -228,7 +231,8 @@ void freeOeilScene() { releaseScenePart(plainParts.oeilScene); }
 // --- acces ----------------------------------------------------------------------------
 
 void loadAccesScene() {
-  loadScenePart(plainParts.accesScene, "scenes\\acces\\accesa3.3ds", "scenes\\acces\\accesa2.tex", "scenes\\acces\\accesa3.vpk");
+  loadScenePart(plainParts.accesScene, "scenes\\acces\\accesa3.3ds", "scenes\\acces\\accesa2.tex",
+                "scenes\\acces\\accesa3.vpk");
   plainParts.maladePicture = loadPicture15("datas\\malade.vpk", kScreenPixels);
   plainParts.fundaPicture = loadPicture15("datas\\funda.vpk", kWidePixels);
 }
@@ -250,7 +254,8 @@ void freeAccesScene() {
 // --- final ----------------------------------------------------------------------------
 
 void loadFinalScene() {
-  loadScenePart(plainParts.finalScene, "scenes\\final2\\final2cc.3ds", "scenes\\final2\\final2c.tex", "scenes\\final2\\final2cc.vpk");
+  loadScenePart(plainParts.finalScene, "scenes\\final2\\final2cc.3ds", "scenes\\final2\\final2c.tex",
+                "scenes\\final2\\final2cc.vpk");
 }
 
 void runFinalScene() {
@@ -267,7 +272,8 @@ void freeFinalScene() { releaseScenePart(plainParts.finalScene); }
 // --- nouvo ----------------------------------------------------------------------------
 
 void loadNouvoScene() {
-  loadScenePart(plainParts.nouvoScene, "scenes\\nouvo\\nouvoa2.3ds", "scenes\\nouvo\\nouvoa2.tex", "scenes\\nouvo\\nouvoa2.vpk");
+  loadScenePart(plainParts.nouvoScene, "scenes\\nouvo\\nouvoa2.3ds", "scenes\\nouvo\\nouvoa2.tex",
+                "scenes\\nouvo\\nouvoa2.vpk");
   plainParts.funda2Picture = loadPicture15("datas\\funda2.vpk", kWidePixels);
 }
 

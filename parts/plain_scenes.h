@@ -34,8 +34,6 @@ struct PlainScenesState {
 };
 extern PlainScenesState plainParts;  // the one instance
 
-
-
 // Tick hooks: compare the music status, start fades, set latches; never draw.
 void oeilTick();
 void accesTick();

@@ -23,7 +23,7 @@ SerialMixiState serialMixiPart;
 namespace {
 
 constexpr int kMixiPixels = kWidePixels;
-constexpr int kMixiTop = 10;          // first screen row of the mixi picture
+constexpr int kMixiTop = 10;  // first screen row of the mixi picture
 
 // One frame of the serial picture: the picture over the whole screen, the fades, the
 // music status, the overlay on top of everything.
@@ -38,7 +38,9 @@ void presentSerialFrame() {
 
 }  // namespace
 
-void loadSerialPicture() { vrk_loadPackedRaw_15bpp(&serialMixiPart.serialPicture, "datas\\serial.vpk", kScreenPixels * 2); }
+void loadSerialPicture() {
+  vrk_loadPackedRaw_15bpp(&serialMixiPart.serialPicture, "datas\\serial.vpk", kScreenPixels * 2);
+}
 
 // Lasts as long as the fade-in: 32 steps of 4 ticks.
 void runSerialPictureFirst() {

@@ -72,9 +72,12 @@ void sphereTick() {
 const uint16_t* sphereJitterPicture(int32_t record) {
   if (record <= 0 || record >= 3 * kRecordsPerPicture || record % kRecordsPerPicture == 0) return nullptr;
   switch (record / kRecordsPerPicture) {
-    case 0: return spherePart.sphereBack1;
-    case 1: return spherePart.sphereBack4;
-    default: return spherePart.sphereBack2;
+    case 0:
+      return spherePart.sphereBack1;
+    case 1:
+      return spherePart.sphereBack4;
+    default:
+      return spherePart.sphereBack2;
   }
 }
 

@@ -78,8 +78,9 @@ void addPoupee(int x) {
 // Static on one frame in three, and the doll band twice.
 void addNoiseAndPoupee() {
   if (rand() % 3 == 0) {
-    const uint16_t* frame = tunnelPart.noiseBuffer +
-                            static_cast<size_t>(static_cast<uint32_t>(tickCount) % kShownNoiseFrames) * kTunnelNoisePixels;
+    const uint16_t* frame =
+        tunnelPart.noiseBuffer +
+        static_cast<size_t>(static_cast<uint32_t>(tickCount) % kShownNoiseFrames) * kTunnelNoisePixels;
     additiveSpan(backBuffer, frame, kTunnelNoisePixels);
   }
   addPoupee(kPoupeeTargetX);

@@ -31,10 +31,13 @@ struct HookEvent {
 std::vector<HookEvent> driveIntroHook(int scrollStart) {
   std::vector<HookEvent> events;
   for (int tick = 1; tick <= 1800 && !introPart.introDone; ++tick) {
-    const int32_t background = introPart.introBackground, textOff = introPart.introTextOff, fragments = introPart.introFragmentsOn;
+    const int32_t background = introPart.introBackground, textOff = introPart.introTextOff,
+                  fragments = introPart.introFragmentsOn;
     if (introPart.introCounter == scrollStart) introPart.introScrollSpeed = 320;
     introTick();
-    if (introPart.introBackground != background) events.push_back({tick, introPart.introBackground == 2 ? "background 2" : "background 1"});
+    if (introPart.introBackground != background) {
+      events.push_back({tick, introPart.introBackground == 2 ? "background 2" : "background 1"});
+    }
     if (introPart.introTextOff != textOff) events.push_back({tick, "text off"});
     if (introPart.introFragmentsOn != fragments) events.push_back({tick, "fragments on"});
     if (introPart.introDone) events.push_back({tick, "done"});
@@ -101,7 +104,8 @@ class IntroFrame : public test::PicturePartTest {
   // The frame drawIntroFrame should give: background, then the text from textOffset or
   // the flash from its row 2 (the first rand, 16838, mod 6), then the darkening when given.
   static std::vector<uint16_t> expectedFrame(int background, bool flash, int32_t textOffset, int darkenLevel) {
-    std::vector<uint16_t> frame(introPart.introBackgrounds[background], introPart.introBackgrounds[background] + kScreenPixels);
+    std::vector<uint16_t> frame(introPart.introBackgrounds[background],
+                                introPart.introBackgrounds[background] + kScreenPixels);
     if (flash) {
       additiveSpan(frame.data() + 20 * 320, introPart.introFlashPicture + 2 * 320, 200 * 320);
     } else if (textOffset >= 0) {

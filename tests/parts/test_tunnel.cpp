@@ -83,7 +83,8 @@ TEST_F(TunnelTest, LoadMakesGreyNoiseFramesAndReadsBothPaths) {
     }
     EXPECT_GT(lit, 0);
   }
-  EXPECT_NE(0, std::memcmp(tunnelPart.noiseBuffer, tunnelPart.noiseBuffer + kTunnelNoisePixels, kTunnelNoisePixels * 2));
+  EXPECT_NE(0,
+            std::memcmp(tunnelPart.noiseBuffer, tunnelPart.noiseBuffer + kTunnelNoisePixels, kTunnelNoisePixels * 2));
 }
 
 // Positions 0-19 of one row each, then 20, 21 and 22 long enough for their events, and
