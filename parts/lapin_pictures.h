@@ -6,13 +6,14 @@
 
 #include <cstdint>
 
+#include "core/constants.h"
 #include "effects/block_mapper.h"
 
 namespace vrk {
 
-constexpr int kLapinTextureBytes = 256 * 256;    // "datas\lapin3.vpk", 8-bit with palette
-constexpr int kLapinStillPixels = 320 * 240;     // "datas\lapin2.vpk"
-constexpr int kLapinOptionPixels = 320 * 200;    // "datas\option.vpk"
+constexpr int kLapinTextureBytes = 256 * 256;                    // "datas\lapin3.vpk", 8-bit with palette
+constexpr int kLapinStillPixels = kScreenWidth * kScreenHeight;  // "datas\lapin2.vpk"
+constexpr int kLapinOptionPixels = kScreenWidth * 200;           // "datas\option.vpk"
 
 // State of the lapin pictures part.
 struct LapinPicturesState {

@@ -82,8 +82,7 @@ const uint16_t* sphereJitterPicture(int32_t record) {
 }
 
 void loadSphere() {
-  spherePart.sphereWork = static_cast<uint16_t*>(std::malloc(kSpherePicturePixels * sizeof(uint16_t)));
-  if (!spherePart.sphereWork) fatalError("malloc failure - sphereWork\n");
+  spherePart.sphereWork = allocatePicture15("malloc failure - sphereWork\n", false);
   vrk_loadPackedRaw_15bpp(&spherePart.sphereBack2, "datas\\sphbck2.vpk", kSpherePicturePixels * sizeof(uint16_t));
   vrk_loadPackedRaw_15bpp(&spherePart.sphereBack4, "datas\\sphbck4.vpk", kSpherePicturePixels * sizeof(uint16_t));
   vrk_loadPackedRaw_15bpp(&spherePart.sphereBack1, "datas\\sphbck1.vpk", kSpherePicturePixels * sizeof(uint16_t));

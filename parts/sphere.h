@@ -6,11 +6,13 @@
 
 #include <cstdint>
 
+#include "core/constants.h"
+
 namespace vrk {
 
-constexpr int kSpherePicturePixels = 320 * 240;   // work picture and the three sphbck pictures
-constexpr int kSphereSourcePixels = 256 * 256;    // "datas\boulemap.vpk"
-constexpr int kSphereJitterPixels = 320 * 238;    // pixels of a picture added with its jitter
+constexpr int kSpherePicturePixels = kScreenWidth * kScreenHeight;  // work picture and the three sphbck pictures
+constexpr int kSphereSourcePixels = 256 * 256;                     // "datas\boulemap.vpk"
+constexpr int kSphereJitterPixels = kScreenWidth * 238;             // pixels of a picture added with its jitter
 
 // The sphere's texture, colour table and camera path live in effects/raycast.h
 // (sphereTexture, sphereColorTable, sphereCamera, sphereRecordCount).

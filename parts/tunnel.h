@@ -5,13 +5,14 @@
 
 #include <cstdint>
 
+#include "core/constants.h"
 #include "engine/scene.h"
 
 namespace vrk {
 
-constexpr int kTunnelNoiseFrames = 5;           // noise frames made at load time
-constexpr int kTunnelNoisePixels = 320 * 240;   // pixels of a noise frame
-constexpr int kTunnelPoupeePixels = 320 * 200;  // "datas\poupee.vpk"
+constexpr int kTunnelNoiseFrames = 5;                             // noise frames made at load time
+constexpr int kTunnelNoisePixels = kScreenWidth * kScreenHeight;  // pixels of a noise frame
+constexpr int kTunnelPoupeePixels = kScreenWidth * 200;           // "datas\poupee.vpk"
 
 // The tunnel's textures, colour table and paths live in effects/raycast.h.
 // State of the tunnel part.
