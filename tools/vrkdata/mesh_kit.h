@@ -48,7 +48,8 @@ std::vector<ScalarKeyDef> scalarPath(int frames, int step, const std::function<d
 // A circle of the radius about centre at the height, bobbing twice per turn; t in turns.
 Vec3 orbit(double t, double radius, double height, double wobble, Vec3 centre = {});
 // "Camera01" with position and target keys every step frames.
-CameraDef makeCamera(int frames, int step, const std::function<Vec3(double)>& eye, const std::function<Vec3(double)>& look);
+CameraDef makeCamera(int frames, int step, const std::function<Vec3(double)>& eye,
+                     const std::function<Vec3(double)>& look);
 LightDef makeLight(const std::string& name, Vec3 color, std::vector<PosKeyDef> keys);
 
 }  // namespace vrk::data
