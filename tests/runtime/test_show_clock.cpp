@@ -11,6 +11,7 @@
 #include "parts/pictures_fixture.h"
 #include "platform/fake_time.h"
 #include "program/show.h"
+#include "program/show_state.h"
 #include "program/sound_setup.h"
 
 namespace vrk {
@@ -30,16 +31,14 @@ class ShowClock : public testing::Test {
  protected:
   void TearDown() override {
     slow_.reset();
-    test::resetPictureParts();
     cd_.reset();
-    test::resetEverything();
+    resetShowState();
   }
 
   // The first module prepared in the generated data set on the clock of options, with
   // every file taking fileCost to open on a real clock.
   void start(PlatformOptions options, std::unique_ptr<Display> display, int64_t fileCost) {
-    test::resetEverything();
-    test::resetPictureParts();
+    resetShowState();
     cd_ = std::make_unique<test::ScopedCurrentDir>(test::generatedDataDir());
     options.virtualTicksPerFile = kVirtualTicksPerFile;  // as the program runs
     if (options.clock == ClockKind::Real) {
@@ -159,7 +158,7 @@ class AnsweringWindow : public HeadlessDisplay {
 };
 
 TEST_F(ShowClock, SoundSetUpScreenIsShownWhateverTheSoundMode) {
-  test::resetEverything();
+  resetShowState();
   // In a window it waits for the answer, sound mode 1 (the generated VRK.INI) included.
   auto window = std::make_unique<AnsweringWindow>(3);
   AnsweringWindow* shown = window.get();
