@@ -217,6 +217,8 @@ KitModule* kitLoadModule(const char* fileName) {
     return nullptr;
   }
   openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH, 4);
+  // No dither noise in the 16-bit output: equal runs render equal samples.
+  openmpt_module_ctl_set_integer(mod, "dither", 0);
   gKit.modules.push_back(new KitModule{mod});
   return gKit.modules.back();
 }

@@ -247,29 +247,49 @@ class VideoCaptureFile : public CaptureSink {
     return true;
   }
 
+  // 0x00RRGGBB of every 16-bit pixel value of the depth.
+  void prepareColours(int bpp) {
+    if (bpp == coloursBpp_) return;
+    coloursBpp_ = bpp;
+    colours_.resize(65536);
+    for (unsigned p = 0; p < 65536; ++p) {
+      const uint8_t word[2] = {static_cast<uint8_t>(p & 255), static_cast<uint8_t>(p >> 8)};
+      uint8_t r, g, b;
+      pixelRgb(word, bpp, r, g, b);
+      colours_[p] = (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
+    }
+  }
+
+  // One row of the picture enlarged: output row y as 0x00RRGGBB words.
+  void enlargeRow(const uint8_t* pixels, int width, int height, int y, uint32_t* out) {
+    const uint8_t* line = pixels + static_cast<size_t>(std::min(y / scale_, height - 1)) * width * 2;
+    for (int x = 0; x < picture_->width; ++x) {
+      const uint8_t* at = line + std::min(x / scale_, width - 1) * 2;
+      out[x] = colours_[at[0] | (at[1] << 8)];
+    }
+  }
+
   // The picture enlarged into packed RGB (the input of the YUV conversion).
   void fillRgb(const uint8_t* pixels, int width, int height, int bpp) {
-    const int outWidth = picture_->width, outHeight = picture_->height;
-    for (int y = 0; y < outHeight; ++y) {
-      const uint8_t* line = pixels + static_cast<size_t>(std::min(y / scale_, height - 1)) * width * 2;
-      uint8_t* out = rgb_.data() + static_cast<size_t>(y) * outWidth * 3;
-      for (int x = 0; x < outWidth; ++x, out += 3) {
-        pixelRgb(line + std::min(x / scale_, width - 1) * 2, bpp, out[0], out[1], out[2]);
+    prepareColours(bpp);
+    std::vector<uint32_t> row(static_cast<size_t>(picture_->width));
+    for (int y = 0; y < picture_->height; ++y) {
+      enlargeRow(pixels, width, height, y, row.data());
+      uint8_t* out = rgb_.data() + static_cast<size_t>(y) * picture_->width * 3;
+      for (uint32_t c : row) {
+        *out++ = static_cast<uint8_t>(c >> 16);
+        *out++ = static_cast<uint8_t>(c >> 8);
+        *out++ = static_cast<uint8_t>(c);
       }
     }
   }
 
   // The picture enlarged into 32-bit words 0x00RRGGBB (the lossless encoder's input).
   void fillRgb32(const uint8_t* pixels, int width, int height, int bpp) {
-    const int outWidth = picture_->width, outHeight = picture_->height;
-    for (int y = 0; y < outHeight; ++y) {
-      const uint8_t* line = pixels + static_cast<size_t>(std::min(y / scale_, height - 1)) * width * 2;
+    prepareColours(bpp);
+    for (int y = 0; y < picture_->height; ++y) {
       auto* out = reinterpret_cast<uint32_t*>(picture_->data[0] + static_cast<ptrdiff_t>(y) * picture_->linesize[0]);
-      for (int x = 0; x < outWidth; ++x) {
-        uint8_t r, g, b;
-        pixelRgb(line + std::min(x / scale_, width - 1) * 2, bpp, r, g, b);
-        out[x] = (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
-      }
+      enlargeRow(pixels, width, height, y, out);
     }
   }
 
@@ -340,6 +360,8 @@ class VideoCaptureFile : public CaptureSink {
   AVPacket* packet_ = nullptr;          // encoder output
   SwsContext* toYuv_ = nullptr;         // RGB to the sharing formats' YUV
   std::vector<uint8_t> rgb_;            // enlarged packed RGB picture
+  std::vector<uint32_t> colours_;       // 0x00RRGGBB of each pixel value
+  int coloursBpp_ = 0;                  // the depth colours_ was made for
   std::vector<int16_t> pending_;        // stereo samples short of a whole audio frame
   int audioFrameSize_ = kDefaultAudioFrame;  // samples per encoded audio frame
   int64_t videoPts_ = 0;                // pictures encoded (time base 1/70)

@@ -101,14 +101,14 @@ int main(int argc, char** argv) {
     }
   }
   if (modern.listParts) start.partTicks = &partTicks;
-  PlatformOptions platform;
-  if (!prepareCapture(modern, platform, error)) {
-    std::fprintf(stderr, "vrk: %s\n", error.c_str());
-    return kFatalExitStatus;
-  }
   if (!modern.frameHashFile.empty()) modern.frameHashFile = std::filesystem::absolute(modern.frameHashFile).string();
   if (!modern.dataDir.empty() && ::chdir(modern.dataDir.c_str()) != 0) {
     std::fprintf(stderr, "vrk: cannot use data directory %s: %s\n", modern.dataDir.c_str(), std::strerror(errno));
+    return kFatalExitStatus;
+  }
+  PlatformOptions platform;
+  if (!prepareCapture(modern, platform, error)) {
+    std::fprintf(stderr, "vrk: %s\n", error.c_str());
     return kFatalExitStatus;
   }
 
@@ -126,12 +126,12 @@ int main(int argc, char** argv) {
   // unless a hold says otherwise, Escape goes down after the scroller's first cycle.
   if (headless && !holdsKey(modern.holds, kKeyEscape)) {
     modern.holds.push_back({kKeyEscape, kHeadlessEscapeTick, -1});
+    platform.showEndTick = kHeadlessEscapeTick;
   }
   platform.clock = headless || modern.virtualClock ? ClockKind::Virtual : ClockKind::Real;
   platform.audioDevice = !headless && platform.clock == ClockKind::Real;
   platform.holds = modern.holds;
   platform.frameHashFile = modern.frameHashFile;
-  if (headless && !holdsKey(modern.holds, kKeyEscape)) platform.showEndTick = kHeadlessEscapeTick;
   configurePlatform(platform, std::move(display));
   setAudioDeviceFactory(createSdlAudioDevice);
   installFatalCleanup();
