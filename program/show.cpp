@@ -134,18 +134,19 @@ int findShowPart(const std::string& text, std::string& error) {
 
 void runShow(const ShowStart& start) {
   int part = 0;
-  setPresentationSuspended(start.part > 1 || start.partTicks);
+  const bool unseen = start.part > 1 || start.partTicks;
+  if (unseen) setPresentationSuspended(true);
   for (const ShowStep& step : kShowSequence) {
     if (step.kind == StepKind::Run) {
       ++part;
       if (start.partTicks) start.partTicks->push_back(platformTicks());
-      if (part == start.part && !start.partTicks) setPresentationSuspended(false);
+      if (part == start.part && unseen && !start.partTicks) setPresentationSuspended(false);
       setPartName(step.label);
     }
     step.action();
     if (step.resetHook) tickHook = emptyTickHook;
   }
-  setPresentationSuspended(false);
+  if (presentationSuspended()) setPresentationSuspended(false);
 }
 
 }  // namespace vrk
