@@ -17,6 +17,7 @@
 #include "platform/video_capture.h"
 #include "program/program.h"
 #include "program/show.h"
+#include "program/show_state.h"
 
 namespace {
 
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
   platform.audioDevice = !headless && platform.clock == ClockKind::Real;
   platform.holds = modern.holds;
   platform.frameHashFile = modern.frameHashFile;
+  resetShowState();
   configurePlatform(platform, std::move(display));
   setAudioDeviceFactory(createSdlAudioDevice);
   installFatalCleanup();
