@@ -35,16 +35,15 @@ bool isFolderName(const std::string& name) {
 }
 
 // Opens the capture the options ask for before anything runs; false with a reason.
-bool prepareCapture(const vrk::ModernOptions& modern, vrk::PlatformOptions& platform, std::string& error) {
+bool prepareCapture(const vrk::ModernOptions& modern, vrk::PlatformOptions& platform,
+                    std::unique_ptr<vrk::CaptureSink>& sink, std::string& error) {
   if (modern.capture.empty()) {
     if (modern.captureScale != 1) error = "--capture-scale needs --capture FILE";
     return error.empty();
   }
   if (vrk::videoFormatOf(modern.capture) != vrk::VideoFormat::None) {
-    auto sink = vrk::openVideoCapture(modern.capture, modern.captureScale, error);
-    if (!sink) return false;
-    vrk::setCaptureSink(std::move(sink));
-    return true;
+    sink = vrk::openVideoCapture(modern.capture, modern.captureScale, error);
+    return sink != nullptr;
   }
   if (!isFolderName(modern.capture)) {
     error = "--capture takes a folder for PNG frames or a file ending in .mkv, .mp4 or .webm, not " + modern.capture;
@@ -108,7 +107,8 @@ int main(int argc, char** argv) {
     return kFatalExitStatus;
   }
   PlatformOptions platform;
-  if (!prepareCapture(modern, platform, error)) {
+  std::unique_ptr<CaptureSink> sink;
+  if (!prepareCapture(modern, platform, sink, error)) {
     std::fprintf(stderr, "vrk: %s\n", error.c_str());
     return kFatalExitStatus;
   }
@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
   platform.frameHashFile = modern.frameHashFile;
   resetShowState();
   configurePlatform(platform, std::move(display));
+  setCaptureSink(std::move(sink));
   setAudioDeviceFactory(createSdlAudioDevice);
   installFatalCleanup();
   installSoundSetupScreen();
