@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "data/data_fixture.h"
+#include "tools/vrkdata/data_fixture.h"
 #include "effects/random.h"
 #include "parts/fourth_intro.h"
 #include "parts/intro_pictures.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "data/data_fixture.h"
+#include "tools/vrkdata/data_fixture.h"
 #include "effects/random.h"
 #include "parts/end_scroller.h"
 #include "parts/plain_scenes.h"

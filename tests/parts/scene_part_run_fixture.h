@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "data/data_fixture.h"
+#include "tools/vrkdata/data_fixture.h"
 #include "effects/displacement.h"
 #include "effects/random.h"
 #include "platform/display.h"

@@ -20,7 +20,7 @@
 #include "image/png_io.h"
 #include "raster/raster_state.h"
 #include "video/framebuffer.h"
-#include "viewer/vrkview_runner.h"
+#include "tools/vrkview/vrkview_runner.h"
 
 namespace vrk {
 namespace {
