@@ -14,6 +14,7 @@
 #include "engine/read3ds.h"
 #include "engine/scene.h"
 #include "engine/texture_script.h"
+#include "little_endian.h"
 #include "raster/raster_state.h"
 #include "test_util.h"
 #include "video/framebuffer.h"
@@ -21,8 +22,6 @@
 namespace vrk::test {
 
 // ---- little-endian pieces of a 3DS file ----
-inline std::string le16(uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
-inline std::string le32(uint32_t v) { return le16(static_cast<uint16_t>(v & 0xFFFF)) + le16(static_cast<uint16_t>(v >> 16)); }
 inline std::string f32(float f) {
   uint32_t bits;
   std::memcpy(&bits, &f, 4);
