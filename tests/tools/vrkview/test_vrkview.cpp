@@ -5,7 +5,7 @@
 #include <regex>
 #include <sstream>
 
-#include "engine/engine_fixtures.h"
+#include "test_util.h"
 #include "tools/vrkdata/pcx.h"
 #include "tools/vrkview/viewer.h"
 #include "vrkview_runner.h"
