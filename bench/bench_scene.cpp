@@ -21,13 +21,13 @@ namespace vrk {
 namespace {
 
 // A scene of the test fixtures (tests/fixtures/3ds, real files made by other programs).
-std::string corpusScene(const char* name) {
+std::string fixtureScene(const char* name) {
   const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path().parent_path();
   return (source / "tests" / "fixtures" / "3ds" / name).string();
 }
 
 void BM_Read3dsCorpus(benchmark::State& state, const char* name) {
-  const std::string path = corpusScene(name);
+  const std::string path = fixtureScene(name);
   // The reader reports its progress on the console: send it to /dev/null meanwhile.
   std::fflush(stdout);
   const int console = dup(STDOUT_FILENO);
