@@ -15,6 +15,7 @@
 #include "engine/scene.h"
 #include "engine/texture_script.h"
 #include "little_endian.h"
+#include "program/show_state.h"
 #include "raster/raster_state.h"
 #include "test_util.h"
 #include "video/framebuffer.h"
@@ -128,12 +129,9 @@ inline void fakeFogTable(Texture* slot) {
   currentScene->memUsed += 131072;
 }
 
+// The whole show state reset, with the fake picture readers in place of the real ones.
 inline void resetEngineForTest() {
-  resetSettings();
-  resetEngineState();
-  resetSceneState();
-  resetRasterState();
-  resetFramebuffer();
+  resetShowState();
   loadedPictures().clear();
   setTexturePictureReaders({fakeVpk, fakePcx, fakeFogTable});
 }

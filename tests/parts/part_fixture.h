@@ -1,8 +1,8 @@
 // A started engine on the generated data set for the tests of the show's parts: headless
 // display, virtual clock, the current directory in the generated tree, and either a short
 // silent module built in code (so that a part reaches its music positions within a few
-// hundred ticks) or one of the data set's own modules. Every global block the parts use is
-// reset on both ends so tests never depend on order.
+// hundred ticks) or one of the data set's own modules. The whole show state is reset on both
+// ends so tests never depend on order.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "platform/display.h"
 #include "platform/platform.h"
 #include "platform/retrace.h"
+#include "program/show_state.h"
 #include "runtime/engine_fixture.h"
 #include "silent_module.h"
 #include "tools/vrkdata/data_fixture.h"
@@ -28,20 +29,17 @@ namespace vrk::test {
 constexpr int kScreenPixels = 320 * 240;
 constexpr int kQuickTicksPerRow = 2;  // the row length of the scene parts' runs
 
-// Resets every part's values and every engine block (part_fixture.cpp).
-void resetPartState();
-
 class PartTest : public testing::Test {
  protected:
   void SetUp() override {
-    resetPartState();
+    resetShowState();
     cd_ = std::make_unique<ScopedCurrentDir>(generatedDataDir());
     soundMode = 1;  // accept the sound set-up at once
   }
 
   void TearDown() override {
     cd_.reset();
-    resetPartState();
+    resetShowState();
   }
 
   // The engine started with a silent module of those rows per position, prepared but not
@@ -116,7 +114,7 @@ class PicturePartTest : public PartTest {
  protected:
   // Engine started in the generated data set with "vemo-<module>.xm" playing from its start.
   void startEngine(int module, int escapeAfterFrames = -1, int keptFrames = 0) {
-    resetPartState();
+    resetShowState();
     cd_.reset();  // back to the start directory before entering the data set again
     cd_ = std::make_unique<ScopedCurrentDir>(generatedDataDir());
     auto display = std::make_unique<ScriptedDisplay>(escapeAfterFrames, keptFrames);
