@@ -14,7 +14,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "data/data_fixture.h"
+#include "tools/vrkdata/data_fixture.h"
 #include "platform/platform.h"
 #include "program/show.h"
 #include "test_util.h"
