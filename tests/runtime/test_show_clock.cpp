@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "parts/pictures_fixture.h"
+#include "parts/part_fixture.h"
 #include "platform/fake_time.h"
 #include "program/show.h"
 #include "program/show_state.h"
