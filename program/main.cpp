@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
   // The capture folder is named relative to where the program was started.
   if (!modern.captureDir.empty()) modern.captureDir = std::filesystem::absolute(modern.captureDir).string();
   if (!modern.frameHashFile.empty()) modern.frameHashFile = std::filesystem::absolute(modern.frameHashFile).string();
+  if (!modern.stepTimesFile.empty()) modern.stepTimesFile = std::filesystem::absolute(modern.stepTimesFile).string();
   if (!modern.dataDir.empty() && ::chdir(modern.dataDir.c_str()) != 0) {
     std::fprintf(stderr, "vrk: cannot use data directory %s: %s\n", modern.dataDir.c_str(), std::strerror(errno));
     return kFatalExitStatus;
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
   std::vector<const char*> showArgs;
   for (const std::string& arg : args) showArgs.push_back(arg.c_str());
   showArgs.push_back(nullptr);
-  const int status = runProgram(static_cast<int>(args.size()), showArgs.data());
+  const int status = runProgram(static_cast<int>(args.size()), showArgs.data(), modern.stepTimesFile);
   // Audio before the window: both hold SDL subsystems.
   resetSoundKit();
   resetPlatform();

@@ -19,6 +19,7 @@ struct ModernOptions {
   std::vector<KeyHold> holds;    // --hold KEY@FROM[-TO], repeatable
   std::string captureDir;        // --capture DIR
   std::string frameHashFile;     // --frame-hashes FILE
+  std::string stepTimesFile;     // --step-times FILE
   bool helpAll = false;          // --help-all
 };
 
@@ -32,7 +33,8 @@ std::string modernHelpText();
 
 // Start-up, the show (or the sector mode) and shutdown, as the show's command line
 // gives; prints the fatal report and returns 255 when the run ends in a fatal error.
-int runProgram(int argc, const char* const* argv);
+// With a stepTimesFile, the show writes there what each step cost (see writeStepTimes).
+int runProgram(int argc, const char* const* argv, const std::string& stepTimesFile = std::string());
 
 // Installs the clean-up run before a fatal report.
 void installFatalCleanup();

@@ -1,10 +1,12 @@
 // The show sequence: four music blocks of part loads, runs and releases.
 #include "program/show.h"
 
+#include <ctime>
 #include <iterator>
 
 #include "core/timer.h"
 #include "parts/show_parts.h"
+#include "platform/platform.h"
 #include "runtime/music.h"
 
 namespace vrk {
@@ -94,10 +96,19 @@ const ShowStep* showSequence(int& count) {
   return kShowSequence;
 }
 
-void runShow() {
+double processorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+void runShow(std::vector<StepTime>* times) {
   for (const ShowStep& step : kShowSequence) {
+    const int64_t ticks = platformTicks();
+    const int64_t frames = platformFramesPresented();
+    const double seconds = times ? processorSeconds() : 0.0;
     step.action();
     if (step.resetHook) tickHook = emptyTickHook;
+    if (times) {
+      times->push_back({&step, platformTicks() - ticks, platformFramesPresented() - frames,
+                        processorSeconds() - seconds});
+    }
   }
 }
 

@@ -1,6 +1,9 @@
 // The show: a compiled-in sequence of part steps in four music blocks.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 namespace vrk {
 
 enum class StepKind {
@@ -21,8 +24,19 @@ struct ShowStep {
 // The 62 steps in show order.
 const ShowStep* showSequence(int& count);
 
-// Runs every step in order, resetting tickHook where marked.
-void runShow();
+// What one step cost: display ticks, frames presented and processor time.
+struct StepTime {
+  const ShowStep* step;  // the step measured
+  int64_t ticks;         // display ticks delivered during the step
+  int64_t frames;        // frames presented during the step
+  double cpuSeconds;     // processor time of the process during the step
+};
 
+// Processor time used by the process so far, in seconds.
+double processorSeconds();
+
+// Runs every step in order, resetting tickHook where marked; with times, appends one
+// StepTime per step as it finishes.
+void runShow(std::vector<StepTime>* times = nullptr);
 
 }  // namespace vrk
