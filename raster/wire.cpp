@@ -1,6 +1,7 @@
 // Wireframe faces, line clipping and the additive line drawers.
 #include "raster/wire.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/engine_state.h"
@@ -92,25 +93,31 @@ bool clipSegment(const LineBounds& b, float& x0, float& y0, float& x1, float& y1
 
 }  // namespace
 
-void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  if (!backBuffer) return;
-  // End points far outside any picture cannot come from clipLine.
-  constexpr int32_t kFar = 1 << 14;
-  for (int32_t c : {x0, y0, x1, y1}) {
-    if (c < -kFar || c > kFar) return;
-  }
-  ++fillerCalls;
-  const PixelRect rect = viewPixelRect();
+namespace {
+
+// Bresenham from (x0, y0) up to but not including (x1, y1). Unchecked: every pixel of the
+// line lies in the view rectangle, so none is tested.
+template <bool kChecked>
+void walkLine(const PixelRect& rect, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   const int64_t dx2 = 2 * std::abs(static_cast<int64_t>(x1) - x0);
   const int64_t dy2 = 2 * std::abs(static_cast<int64_t>(y1) - y0);
   const int32_t xStep = x1 < x0 ? -1 : 1;
   const int32_t rowStep = y1 < y0 ? -1 : 1;
+  const int32_t intensity = lineIntensity;
+  auto touch = [&](int32_t x, int32_t y) {
+    if constexpr (kChecked) {
+      touchPixel(rect, x, y);
+    } else {
+      uint16_t& pixel = backBufferRow(y)[x];
+      pixel = addLineIntensity(pixel, intensity);
+    }
+  };
   int32_t x = x0;
   int32_t y = y0;
   if (dy2 < dx2) {
     int64_t e = dy2 - dx2 / 2;
     while (x != x1) {
-      touchPixel(rect, x, y);
+      touch(x, y);
       if (e >= 0) {
         y += rowStep;
         e -= dx2;
@@ -121,7 +128,7 @@ void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   } else {
     int64_t e = dx2 - dy2 / 2;
     while (y != y1) {
-      touchPixel(rect, x, y);
+      touch(x, y);
       if (e >= 0) {
         x += xStep;
         e -= dy2;
@@ -129,6 +136,27 @@ void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
       y += rowStep;
       e += dx2;
     }
+  }
+}
+
+}  // namespace
+
+void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (!backBuffer) return;
+  // End points far outside any picture cannot come from clipLine.
+  constexpr int32_t kFar = 1 << 14;
+  for (int32_t c : {x0, y0, x1, y1}) {
+    if (c < -kFar || c > kFar) return;
+  }
+  ++fillerCalls;
+  const PixelRect rect = viewPixelRect();
+  // The line's pixels lie within the box of its end points.
+  const bool inside = std::min(x0, x1) >= rect.colMin && std::max(x0, x1) < rect.colEnd &&
+                      std::min(y0, y1) >= rect.rowMin && std::max(y0, y1) < rect.rowEnd;
+  if (inside) {
+    walkLine<false>(rect, x0, y0, x1, y1);
+  } else {
+    walkLine<true>(rect, x0, y0, x1, y1);
   }
 }
 
