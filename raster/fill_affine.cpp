@@ -146,7 +146,6 @@ struct AffineTextureRows {
     } else {
       // The texture, with the environment map added as it is drawn.
       textureSpan.destination = destination;
-      environmentSpan = textureSpan;
       setTexelPair(environmentSpan, left, right, 2, n, skip);
       environmentSpan.texels = second;
       spanTextureAddEnv(textureSpan, environmentSpan);

@@ -56,8 +56,8 @@ void spanTexture(const TextureSpan& span);
 // destination[i] = addPixel(destination[i], texel(u, v)): the texture added in one pass.
 void spanTextureAdd(const TextureSpan& span);
 void spanTextureAddPlain(const TextureSpan& span);  // reference of spanTextureAdd
-// destination[i] = addPixel(texel(u, v), environment texel(u2, v2)); both spans give the same
-// destination and count.
+// destination[i] = addPixel(texel(u, v), environment texel(u2, v2)); destination and count
+// come from the texture's block, the environment's block gives only texels and coordinates.
 void spanTextureAddEnv(const TextureSpan& texture, const TextureSpan& environment);
 void spanTextureAddEnvPlain(const TextureSpan& texture, const TextureSpan& environment);  // reference
 // As spanTexture, but a pixel is written only where the mask at the stepped (u, v) is not 0.
