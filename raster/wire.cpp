@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/engine_state.h"
 #include "raster/clip.h"
 #include "raster/edge_walker.h"
@@ -13,6 +17,30 @@
 #include "video/framebuffer.h"
 
 namespace vrk {
+
+void addLineIntensityRunPlain(uint16_t* pixels, int32_t count, int32_t intensity) {
+  for (int32_t i = 0; i < count; ++i) pixels[i] = addLineIntensity(pixels[i], intensity);
+}
+
+void addLineIntensityRun(uint16_t* pixels, int32_t count, int32_t intensity) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  if (intensity >= 0 && intensity <= 31) {
+    const __m128i add = _mm_set1_epi16(static_cast<short>(intensity));
+    const __m128i most = _mm_set1_epi16(31);
+    for (; i + 8 <= count; i += 8) {
+      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+      const __m128i red = _mm_min_epi16(_mm_add_epi16(_mm_srli_epi16(p, 10), add), most);
+      const __m128i green = _mm_min_epi16(_mm_add_epi16(_mm_and_si128(_mm_srli_epi16(p, 5), most), add), most);
+      const __m128i blue = _mm_min_epi16(_mm_add_epi16(_mm_and_si128(p, most), add), most);
+      const __m128i sum = _mm_or_si128(_mm_slli_epi16(red, 10), _mm_or_si128(_mm_slli_epi16(green, 5), blue));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), sum);
+    }
+  }
+#endif
+  addLineIntensityRunPlain(pixels + i, count - i, intensity);
+}
+
 namespace {
 
 // Adds lineIntensity to one pixel; pixels outside the view rectangle are left alone.
@@ -27,8 +55,7 @@ void touchRun(const PixelRect& rect, int32_t y, int32_t first, int32_t last) {
   if (y < rect.rowMin || y >= rect.rowEnd) return;
   if (first < rect.colMin) first = rect.colMin;
   if (last >= rect.colEnd) last = rect.colEnd - 1;
-  uint16_t* row = backBufferRow(y);
-  for (int32_t x = first; x <= last; ++x) row[x] = addLineIntensity(row[x], lineIntensity);
+  if (last >= first) addLineIntensityRun(backBufferRow(y) + first, last - first + 1, lineIntensity);
 }
 
 // The rectangle a segment is clipped to. The last column and row are exclusive for clipLine

@@ -59,6 +59,25 @@ TEST(AdditivePixel, ChannelsSaturateAt31) {
   }
 }
 
+// The eight-pixel run against the pixel loop: random pixels (bit 15 too), every length to 40
+// and every start alignment, intensities inside and outside 0..31.
+TEST(AdditivePixel, RunMatchesThePixelLoop) {
+  std::mt19937 rng(8);
+  std::vector<uint16_t> fast(64), plain(64);
+  const int32_t intensities[] = {0, 1, 3, 17, 31, 32, -1, -40, 100000};
+  for (int32_t intensity : intensities) {
+    for (int count = 0; count <= 40; ++count) {
+      for (int offset = 0; offset < 8; ++offset) {
+        for (uint16_t& p : fast) p = static_cast<uint16_t>(rng());
+        plain = fast;
+        addLineIntensityRun(fast.data() + offset, count, intensity);
+        addLineIntensityRunPlain(plain.data() + offset, count, intensity);
+        ASSERT_EQ(fast, plain) << intensity << " " << count << " " << offset;
+      }
+    }
+  }
+}
+
 TEST_F(WireTest, DrawLineExcludesItsEndPoint) {
   drawLine(0, 0, 3, 0);
   EXPECT_EQ(changedArea(0, 0, 5, 1, 0), "###..\n");
