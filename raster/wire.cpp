@@ -50,12 +50,20 @@ inline void touchPixel(const PixelRect& rect, int32_t x, int32_t y) {
   pixel = addLineIntensity(pixel, lineIntensity);
 }
 
+constexpr int32_t kLongRun = 8;  // pixels from which a run goes to addLineIntensityRun
+
 // Pixels first..last of a row, inclusive.
 void touchRun(const PixelRect& rect, int32_t y, int32_t first, int32_t last) {
   if (y < rect.rowMin || y >= rect.rowEnd) return;
   if (first < rect.colMin) first = rect.colMin;
   if (last >= rect.colEnd) last = rect.colEnd - 1;
-  if (last >= first) addLineIntensityRun(backBufferRow(y) + first, last - first + 1, lineIntensity);
+  uint16_t* row = backBufferRow(y);
+  // Most runs are a pixel or two: only long ones go to the eight-pixel kernel.
+  if (last - first >= kLongRun) {
+    addLineIntensityRun(row + first, last - first + 1, lineIntensity);
+    return;
+  }
+  for (int32_t x = first; x <= last; ++x) row[x] = addLineIntensity(row[x], lineIntensity);
 }
 
 // The rectangle a segment is clipped to. The last column and row are exclusive for clipLine
