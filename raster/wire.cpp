@@ -203,10 +203,11 @@ void clipLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   drawLine(truncToInt(fx0), truncToInt(fy0), truncToInt(fx1), truncToInt(fy1));
 }
 
-void drawSpanLine(float x0, float y0, float x1, float y1) {
-  if (!backBuffer) return;
+namespace {
+
+// drawSpanLine inside rect, the view rectangle of the caller.
+void spanLineIn(const PixelRect& rect, float x0, float y0, float x1, float y1) {
   ++fillerCalls;
-  const PixelRect rect = viewPixelRect();
   const float firstRow = std::ceil(y0);
   const int32_t y = truncToInt(firstRow);
   const int32_t rows = truncToInt(std::ceil(y1) - firstRow);
@@ -236,6 +237,13 @@ void drawSpanLine(float x0, float y0, float x1, float y1) {
   }
 }
 
+}  // namespace
+
+void drawSpanLine(float x0, float y0, float x1, float y1) {
+  if (!backBuffer) return;
+  spanLineIn(viewPixelRect(), x0, y0, x1, y1);
+}
+
 void drawThickLine(float x0, float y0, float x1, float y1) {
   if (y1 < y0) {
     std::swap(x0, x1);
@@ -243,9 +251,11 @@ void drawThickLine(float x0, float y0, float x1, float y1) {
   }
   const LineBounds shrunk{viewXMin + 1.0f, viewXMax - 1.0f, viewYMin + 1.0f, viewYMax - 1.0f, 0.0f};
   if (!clipSegment(shrunk, x0, y0, x1, y1)) return;
-  drawSpanLine(x0, y0, x1, y1);
-  drawSpanLine(x0 + wireOffset, y0, x1 + wireOffset, y1);
-  drawSpanLine(x0 - wireOffset, y0, x1 - wireOffset, y1);
+  if (!backBuffer) return;
+  const PixelRect rect = viewPixelRect();  // the same for the three strokes
+  spanLineIn(rect, x0, y0, x1, y1);
+  spanLineIn(rect, x0 + wireOffset, y0, x1 + wireOffset, y1);
+  spanLineIn(rect, x0 - wireOffset, y0, x1 - wireOffset, y1);
 }
 
 void drawWireFace(Face* face) {
