@@ -175,7 +175,18 @@ void walkPerspBlocks(const PerspSpan& span, const Write& write) {
     vz += span.vzStep;
     iz += span.izStep;
     const float nextZ = kFracScale / iz;
-    if (first + block > skip) {
+    if (block == kPerspBlock && first >= skip) {
+      // A whole block: a loop of fixed length, which the compiler lays out in full.
+      uint32_t u = static_cast<uint32_t>(uStart);
+      uint32_t v = static_cast<uint32_t>(vStart);
+      for (int32_t k = 0; k < kPerspBlock; ++k) {
+        const uint32_t nextU = u + du;
+        const uint32_t nextV = v + dv;
+        write(first + k - skip, u, v, nextU, nextV);
+        u = nextU;
+        v = nextV;
+      }
+    } else if (first + block > skip) {
       int32_t k = skip > first ? skip - first : 0;
       uint32_t u = static_cast<uint32_t>(uStart) + du * static_cast<uint32_t>(k);
       uint32_t v = static_cast<uint32_t>(vStart) + dv * static_cast<uint32_t>(k);
