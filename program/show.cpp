@@ -1,6 +1,8 @@
 // The show sequence: four music blocks of part loads, runs and releases.
 #include "program/show.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <ctime>
 #include <iterator>
 
@@ -11,6 +13,11 @@
 
 namespace vrk {
 namespace {
+
+std::string lowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
 
 void playFirstModule() { playModule(); }
 void switchToModule2() {
@@ -98,18 +105,58 @@ const ShowStep* showSequence(int& count) {
 
 double processorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
-void runShow(std::vector<StepTime>* times) {
+std::vector<ShowPart> showParts() {
+  std::vector<ShowPart> parts;
   for (const ShowStep& step : kShowSequence) {
+    if (step.kind == StepKind::Run) parts.push_back({static_cast<int>(parts.size()) + 1, step.label});
+  }
+  return parts;
+}
+
+int findShowPart(const std::string& text, std::string& error) {
+  const std::vector<ShowPart> parts = showParts();
+  char* end = nullptr;
+  const long number = std::strtol(text.c_str(), &end, 10);
+  if (!text.empty() && *end == '\0') {
+    if (number >= 1 && number <= static_cast<long>(parts.size())) return static_cast<int>(number);
+    error = "--part needs a number from 1 to " + std::to_string(parts.size()) + " or a name (see --list-parts)";
+    return 0;
+  }
+  const std::string wanted = lowerCase(text);
+  std::vector<int> starting;
+  for (const ShowPart& part : parts) {
+    const std::string name = lowerCase(part.name);
+    if (name == wanted) return part.number;
+    if (!wanted.empty() && name.rfind(wanted, 0) == 0) starting.push_back(part.number);
+  }
+  if (starting.size() == 1) return starting[0];
+  error = starting.empty() ? "no part is named \"" + text + "\" (see --list-parts)"
+                           : "\"" + text + "\" begins the names of several parts (see --list-parts)";
+  return 0;
+}
+
+void runShow(const ShowStart& start) {
+  int part = 0;
+  const bool unseen = start.part > 1 || start.partTicks;
+  if (unseen) setPresentationSuspended(true);
+  for (const ShowStep& step : kShowSequence) {
+    if (step.kind == StepKind::Run) {
+      ++part;
+      if (start.partTicks) start.partTicks->push_back(platformTicks());
+      if (part == start.part && unseen && !start.partTicks) setPresentationSuspended(false);
+      setPartName(step.label);
+    }
     const int64_t ticks = platformTicks();
     const int64_t frames = platformFramesPresented();
-    const double seconds = times ? processorSeconds() : 0.0;
+    const double seconds = start.stepTimes ? processorSeconds() : 0.0;
     step.action();
     if (step.resetHook) tickHook = emptyTickHook;
-    if (times) {
-      times->push_back({&step, platformTicks() - ticks, platformFramesPresented() - frames,
+    if (start.stepTimes) {
+      start.stepTimes->push_back({&step, platformTicks() - ticks, platformFramesPresented() - frames,
                         processorSeconds() - seconds});
     }
   }
+  if (presentationSuspended()) setPresentationSuspended(false);
 }
 
 }  // namespace vrk

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vrk {
@@ -32,11 +33,30 @@ struct StepTime {
   double cpuSeconds;     // processor time of the process during the step
 };
 
+// A part of the show: a run step, numbered from 1 in show order.
+struct ShowPart {
+  int number;         // 1 for the first run step
+  const char* name;   // the run step's label
+};
+std::vector<ShowPart> showParts();
+
+// The part text names: its number, its name in any letter case, or the unique beginning
+// of one name. 0 with a reason when none or several match.
+int findShowPart(const std::string& text, std::string& error);
+
+// Where a run of the show starts and what it notes down.
+struct ShowStart {
+  int part = 1;                                // steps before this part's run step are not shown
+  std::vector<int64_t>* partTicks = nullptr;   // receives each part's starting tick
+  std::vector<StepTime>* stepTimes = nullptr;  // receives what each step cost
+};
+
+// Runs every step in order, resetting tickHook where marked. Steps before the starting
+// part run with presentation suspended; each run step names its part to the platform.
+// With stepTimes, one StepTime is appended per step as it finishes.
+void runShow(const ShowStart& start = {});
+
 // Processor time used by the process so far, in seconds.
 double processorSeconds();
-
-// Runs every step in order, resetting tickHook where marked; with times, appends one
-// StepTime per step as it finishes.
-void runShow(std::vector<StepTime>* times = nullptr);
 
 }  // namespace vrk
