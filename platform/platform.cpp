@@ -31,6 +31,7 @@ struct PlatformState {
   PlatformOptions options;                 // chosen at start-up
   std::unique_ptr<Display> display;        // where frames go
   int64_t ticks = 0;                       // display refreshes since start-up
+  int64_t framesPresented = 0;             // platformPresent calls since start-up
   std::shared_ptr<RealTime> time;          // real clock's time source
   bool retraceSincePresent = false;        // a waitRetrace delivered this frame's tick
   int64_t ticksAtPresent = 0;              // ticks when the last frame was presented
@@ -177,6 +178,7 @@ void configurePlatform(const PlatformOptions& options, std::unique_ptr<Display> 
   gPlatform.display = display ? std::move(display) : std::make_unique<HeadlessDisplay>();
   gPlatform.time = options.realTime ? options.realTime : std::make_shared<MachineTime>();
   gPlatform.ticks = 0;
+  gPlatform.framesPresented = 0;
   gPlatform.retraceSincePresent = false;
   gPlatform.ticksAtPresent = 0;
   gPlatform.nextTick = now() + tickPeriod();
@@ -201,6 +203,8 @@ Display& platformDisplay() {
 const PlatformOptions& platformOptions() { return gPlatform.options; }
 
 int64_t platformTicks() { return gPlatform.ticks; }
+
+int64_t platformFramesPresented() { return gPlatform.framesPresented; }
 
 void restartTickClock() { gPlatform.nextTick = now() + tickPeriod(); }
 
@@ -259,6 +263,7 @@ void platformPresent(const uint8_t* pixels, int width, int height, int bpp) {
   gPlatform.retraceSincePresent = false;
   gPlatform.ticksAtPresent = gPlatform.ticks;
   if (gPlatform.suspended) return;
+  ++gPlatform.framesPresented;
   platformDisplay().present(pixels, width, height, bpp);
   if (platformDisplay().interactive()) {
     gPlatform.shownFrame.assign(pixels, pixels + static_cast<size_t>(width) * height * 2);
