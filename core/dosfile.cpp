@@ -15,6 +15,13 @@ bool pathExists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
+// A folder opens for reading on this system but reads as nothing; where a file is wanted
+// it counts as a file that cannot be opened, as on the show's own system.
+bool isFolder(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 // Splits on '/' keeping empty leading component for absolute paths.
 std::vector<std::string> splitComponents(const std::string& path) {
   std::vector<std::string> parts;
@@ -85,10 +92,16 @@ std::string resolveDosPath(std::string_view name) {
 }
 
 std::FILE* openDosFile(std::string_view name, const char* mode) {
-  return std::fopen(resolveDosPath(name).c_str(), mode);
+  const std::string path = resolveDosPath(name);
+  if (isFolder(path)) return nullptr;
+  return std::fopen(path.c_str(), mode);
 }
 
-gzFile openDosGzFile(std::string_view name) { return gzopen(resolveDosPath(name).c_str(), "rb"); }
+gzFile openDosGzFile(std::string_view name) {
+  const std::string path = resolveDosPath(name);
+  if (isFolder(path)) return nullptr;
+  return gzopen(path.c_str(), "rb");
+}
 
 bool readDosFile(std::string_view name, std::string& contents) {
   std::FILE* file = openDosFile(name, "rb");
