@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vrk;
-  fuzz::prepareProcess();
+  fuzz::Run run;
   fuzz::writeInput("scene.3ds", data, size);
   Scene scene{};
   fuzz::runReader([&] { read3dsFile("scene.3ds", scene, 1 + static_cast<int>(size % 3)); });

@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vrk;
-  fuzz::prepareProcess();
+  fuzz::Run run;
   fuzz::writeInput("vrkdata/font4x7.raw", data, size);
   std::vector<uint8_t> font(kFontBytes);
   if (!readFontFile(font.data())) return 0;

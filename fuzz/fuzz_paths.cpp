@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vrk;
-  fuzz::prepareProcess();
+  fuzz::Run run;
   fuzz::writeInput("path.dat", data, size);
   static BlockNode grid[kGridNodes];
   float* camera = nullptr;

@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vrk;
-  fuzz::prepareProcess();
+  fuzz::Run run;
   fuzz::writeInput("picture.pcx", data, size);
   uint8_t* surface = nullptr;
   uint8_t* palette = nullptr;

@@ -57,7 +57,7 @@ std::string textureScript() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vrk;
-  fuzz::prepareProcess();
+  fuzz::Run run;
   static const bool ready = [] {
     const std::string script = textureScript();
     fuzz::writeInput("scene.tex", reinterpret_cast<const uint8_t*>(script.data()), script.size());

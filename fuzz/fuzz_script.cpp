@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vrk;
-  fuzz::prepareProcess();
+  fuzz::Run run;
   fuzz::writeInput("vrk.ini", data, size);
 
   ScriptReader script;

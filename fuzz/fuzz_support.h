@@ -1,6 +1,7 @@
 // What every fuzz target shares. The readers take file names, so each run writes its
-// input into a private temporary folder (the process works inside it) and calls the
-// reader on that file. A fatal report is the readers' answer to bad input and ends the
+// input into a private temporary folder and calls the reader on that file, working inside
+// the folder for the length of the run only (libFuzzer reads its corpus by relative names
+// between runs). A fatal report is the readers' answer to bad input and ends the
 // run quietly; anything else (a crash, a sanitizer report, a hang, an allocation past
 // the limit) is a finding. The readers' console output goes to /dev/null.
 #pragma once
@@ -27,7 +28,7 @@ inline std::filesystem::path& workFolder() {
 inline void prepareProcess() {
   if (!workFolder().empty()) return;
   char pattern[] = "/tmp/vrkfuzz-XXXXXX";
-  if (!::mkdtemp(pattern) || ::chdir(pattern) != 0) std::abort();
+  if (!::mkdtemp(pattern)) std::abort();
   workFolder() = pattern;
   std::atexit([] {
     std::error_code ignored;
@@ -39,6 +40,21 @@ inline void prepareProcess() {
     ::close(null);
   }
 }
+
+// One run: prepares the process and works inside its folder until the end of the scope.
+class Run {
+ public:
+  Run() : saved_(std::filesystem::current_path()) {
+    prepareProcess();
+    std::filesystem::current_path(workFolder());
+  }
+  ~Run() { std::filesystem::current_path(saved_); }
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+ private:
+  std::filesystem::path saved_;
+};
 
 inline void writeInput(const std::string& name, const uint8_t* data, size_t size) {
   const std::filesystem::path folder = std::filesystem::path(name).parent_path();

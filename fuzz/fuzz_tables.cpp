@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vrk;
-  fuzz::prepareProcess();
+  fuzz::Run run;
   fuzz::writeInput("table.raw", data, size);
   std::vector<uint16_t> table(65536);
   fuzz::runReader([&] { loadColorTable(table.data(), static_cast<int>(table.size()), "table.raw"); });

@@ -38,7 +38,7 @@ bool showable(const vrk::Scene& s, int32_t slot) { return slot == -1 || (slot >=
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vrk;
-  fuzz::prepareProcess();
+  fuzz::Run run;
   fuzz::writeInput("scene.tex", data, size);
   setTexturePictureReaders({blankVpk, blankPcx, buildFogTable});
   copyName(textureScriptName, "scene.tex");

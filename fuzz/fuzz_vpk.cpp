@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vrk;
-  fuzz::prepareProcess();
+  fuzz::Run run;
   fuzz::writeInput("picture.vpk", data, size);
   uint16_t* picture15 = nullptr;
   fuzz::runReader([&] { vrk_loadPackedRaw_15bpp(&picture15, "picture.vpk", 320 * 240 * 2); });

@@ -5,7 +5,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vrk;
-  fuzz::prepareProcess();
+  fuzz::Run run;
   static const bool started = kitStartup() && kitConfig() && kitInit();
   fuzz::require(started, "sound kit starts without a device");
   fuzz::writeInput("music.xm", data, size);

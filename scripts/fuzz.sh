@@ -14,6 +14,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 shift || true
 build=build-fuzz
+findings="$PWD/$build/findings"  # absolute: a crashing run works in a folder of its own
 
 scripts/install-deps.sh --fuzz
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.ccache}
@@ -65,7 +66,7 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for exe in "$build"/fuzz/fuzz_*; do targets+=("$(basename "$exe" | sed 's/^fuzz_//')"); done
 fi
-mkdir -p "$build/findings"
+mkdir -p "$findings"
 failed=()
 for target in "${targets[@]}"; do
   corpus="$build/corpus/$target"
@@ -73,10 +74,10 @@ for target in "${targets[@]}"; do
   echo "== fuzz_$target for $seconds s"
   if ! "$build/fuzz/fuzz_$target" "$corpus" "$build/seeds/$target" -max_total_time="$seconds" -timeout=10 \
       -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len=1048576 -print_final_stats=1 \
-      -artifact_prefix="$build/findings/${target}-" >"$build/fuzz_$target.log" 2>&1; then
+      -artifact_prefix="$findings/${target}-" >"$build/fuzz_$target.log" 2>&1; then
     failed+=("$target")
   fi
-  grep -E '^#[0-9]+.*(DONE|cov:)' "$build/fuzz_$target.log" | tail -n 1
+  grep -E '^#[0-9]+.*(DONE|cov:)' "$build/fuzz_$target.log" | tail -n 1 || true
   grep -E '^stat::number_of_executed_units' "$build/fuzz_$target.log" || true
 done
 if [ ${#failed[@]} -gt 0 ]; then
