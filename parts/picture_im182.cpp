@@ -37,7 +37,6 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 constexpr int kScreenPixels = kWidth * kHeight;
-constexpr size_t kScreenBytes = kScreenPixels * 2;
 constexpr size_t kWidePictureBytes = size_t{kRingsPictureWidth} * kHeight * 2;
 constexpr size_t kPointFloats = size_t{kRings} * kRingPoints * 3;
 
