@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/constants.h"
 #include "core/engine_state.h"
 #include "engine/pipeline.h"
 #include "engine/read3ds.h"
@@ -119,7 +120,7 @@ void buildGridScene(Scene& s, int rows, int columns, int frames) {
 }
 
 void BM_PipelineFrame5000Faces(benchmark::State& state) {
-  setScreenValues(320, 240, 15);
+  setScreenValues(kScreenWidth, kScreenHeight, 15);
   fogDistance = 512000.0f;
   Scene scene;
   buildGridScene(scene, 50, 50, 256);  // 5000 faces

@@ -9,6 +9,7 @@
 
 #include <libimagequant.h>
 
+#include "core/bytes.h"
 #include "core/dosfile.h"
 #include "core/errors.h"
 
@@ -35,14 +36,14 @@ struct PcxHeader {
 
 // Header fields; bytes the file does not have read as zero.
 PcxHeader readHeader(const std::string& bytes) {
-  auto byteAt = [&](size_t offset) { return offset < bytes.size() ? static_cast<uint8_t>(bytes[offset]) : 0; };
-  auto wordAt = [&](size_t offset) { return byteAt(offset) | (byteAt(offset + 1) << 8); };
+  uint8_t field[kHeaderSize] = {};
+  std::memcpy(field, bytes.data(), bytes.size() < kHeaderSize ? bytes.size() : kHeaderSize);
   PcxHeader header;
-  header.bitsPerPixel = byteAt(3);
-  header.planes = byteAt(65);
-  header.width = wordAt(8) - wordAt(4) + 1;
-  header.height = wordAt(10) - wordAt(6) + 1;
-  header.bytesPerLine = wordAt(66);
+  header.bitsPerPixel = field[3];
+  header.planes = field[65];
+  header.width = readLe16(field + 8) - readLe16(field + 4) + 1;
+  header.height = readLe16(field + 10) - readLe16(field + 6) + 1;
+  header.bytesPerLine = readLe16(field + 66);
   return header;
 }
 

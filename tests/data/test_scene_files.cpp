@@ -18,6 +18,7 @@
 #include "engine/texture_readers.h"
 #include "engine/texture_script.h"
 #include "image/png_io.h"
+#include "program/show_state.h"
 #include "raster/raster_state.h"
 #include "video/framebuffer.h"
 #include "viewer/vrkview_runner.h"
@@ -271,8 +272,7 @@ TEST(SceneFiles, TracksLoadWithTheirScenes) {
   for (const SceneCase& c : kScenes) {
     if (std::strcmp(c.track, "NONE") == 0) continue;
     SCOPED_TRACE(c.file3ds);
-    resetSettings();
-    resetSceneState();
+    resetShowState();
     setSceneFiles(c.file3ds, c.script);
     copyName(trackFileName, c.track);
     Scene scene{};
@@ -296,8 +296,7 @@ TEST(SceneFiles, TracksLoadWithTheirScenes) {
     sceneRelease(scene);
   }
   EXPECT_GT(hiddenMeshFrames, 0) << "tracks that hide nothing save nothing";
-  resetSettings();
-  resetSceneState();
+  resetShowState();
 }
 
 TEST(SceneFiles, InitialisationScriptNamesASceneScript) {
@@ -320,23 +319,10 @@ TEST(SceneFiles, InitialisationScriptNamesASceneScript) {
 class GeneratedSceneLoad : public testing::Test {
  protected:
   void SetUp() override {
-    savedReaders_ = texturePictureReaders();
-    setTexturePictureReaders(imageTextureReaders());
-    resetAll();
+    resetShowState();
     setScreenValues(320, 240, 15);
   }
-  void TearDown() override {
-    resetAll();
-    setTexturePictureReaders(savedReaders_);
-  }
-  static void resetAll() {
-    resetSettings();
-    resetEngineState();
-    resetSceneState();
-    resetRasterState();
-    resetFramebuffer();
-  }
-  TexturePictureReaders savedReaders_{};
+  void TearDown() override { resetShowState(); }
 };
 
 // Each scene part's three names, loaded as the part loads them (setSceneFiles, the track

@@ -14,6 +14,7 @@
 #include "engine/read3ds.h"
 #include "engine/scene.h"
 #include "engine/texture_script.h"
+#include "program/show_state.h"
 #include "raster/raster_state.h"
 #include "video/framebuffer.h"
 
@@ -138,12 +139,9 @@ inline void fakeFogTable(Texture* slot) {
   currentScene->memUsed += 131072;
 }
 
+// The whole show state reset, with the fake picture readers in place of the real ones.
 inline void resetEngineForTest() {
-  resetSettings();
-  resetEngineState();
-  resetSceneState();
-  resetRasterState();
-  resetFramebuffer();
+  resetShowState();
   loadedPictures().clear();
   setTexturePictureReaders({fakeVpk, fakePcx, fakeFogTable});
 }

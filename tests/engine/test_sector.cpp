@@ -31,16 +31,14 @@ using Flags = std::vector<std::vector<int32_t>>;
 class SectorMode : public testing::Test {
  protected:
   void SetUp() override {
-    resetEverything();
-    resetSectorState();
+    resetShowState();
     writeSectorScene(dir_.path());
     cd_ = std::make_unique<ScopedCurrentDir>(dir_.path());
   }
 
   void TearDown() override {
     cd_.reset();
-    resetSectorState();
-    resetEverything();
+    resetShowState();
   }
 
   // Start-up as the program does it for the sector mode (without sound), with key holds.
@@ -194,7 +192,7 @@ TEST_F(SectorMode, ProgramWritesTheTrack) {
     EXPECT_EQ(static_cast<int>(flags[kFront].size()), frames);
     EXPECT_EQ(countOnes(flags[kFront]), frames);
     EXPECT_EQ(countOnes(flags[kHidden]), 0);
-    resetEverything();
+    resetShowState();
   }
 }
 

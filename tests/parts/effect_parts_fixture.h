@@ -44,18 +44,14 @@ inline std::vector<int> positionsOf(int count, int rows) { return std::vector<in
 class EffectPartTest : public testing::Test {
  protected:
   void SetUp() override {
-    resetEverything();
-    resetRand();
-    resetRaycast();
-    resetOscillators();
+    resetShowState();
     cd_ = std::make_unique<ScopedCurrentDir>(generatedDataDir());
     soundMode = 1;  // accept the sound set-up at once
   }
 
   void TearDown() override {
     cd_.reset();
-    resetEverything();
-    resetRaycast();
+    resetShowState();
   }
 
   // The engine started with a module of the given rows per position, prepared but not

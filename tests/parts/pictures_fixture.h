@@ -1,7 +1,7 @@
 // A started engine on the generated data set for the tests of the picture parts (intro,
 // rings, logos, intro part 4): headless display that keeps the first frames and can press
 // Escape after a number of presented frames, virtual clock, one of the data set's modules
-// prepared and playing, the shared rand restarted, every global block reset on both ends.
+// prepared and playing, the shared rand restarted, the whole show state reset on both ends.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -46,26 +46,16 @@ class ScriptedDisplay : public HeadlessDisplay {
   std::vector<std::vector<uint8_t>> frames_;
 };
 
-inline void resetPictureParts() {
-  resetIntroPictures();
-  resetPictureIm182();
-  resetLogos();
-  resetIntroPart4Pictures();
-  resetRand();
-}
-
 class PicturePartTest : public testing::Test {
  protected:
   void TearDown() override {
-    resetPictureParts();
     cd_.reset();
-    resetEverything();
+    resetShowState();
   }
 
   // Engine started in the generated data set with "vemo-<module>.xm" playing from its start.
   void startEngine(int module, int escapeAfterFrames = -1, int keptFrames = 0) {
-    resetEverything();
-    resetPictureParts();
+    resetShowState();
     cd_.reset();  // back to the start directory before entering the data set again
     cd_ = std::make_unique<ScopedCurrentDir>(generatedDataDir());
     auto display = std::make_unique<ScriptedDisplay>(escapeAfterFrames, keptFrames);

@@ -44,13 +44,13 @@ inline std::vector<int> evenRows(int positions, int rows) { return std::vector<i
 class PartFixture : public testing::Test {
  protected:
   void SetUp() override {
-    resetAll();
+    resetShowState();
     cd_ = std::make_unique<ScopedCurrentDir>(generatedDataDir());
   }
 
   void TearDown() override {
     cd_.reset();
-    resetAll();
+    resetShowState();
   }
 
   // Plays a fast module (engine initialised); keys held from the given ticks on.
@@ -77,14 +77,6 @@ class PartFixture : public testing::Test {
   static int presentedFrames() { return dynamic_cast<HeadlessDisplay&>(platformDisplay()).presentedFrames(); }
 
  private:
-  static void resetAll() {
-    resetEverything();
-    resetPlainScenes();
-    resetSerialMixi();
-    resetEndScroller();
-    resetRand();
-  }
-
   TempDir moduleDir_;
   std::unique_ptr<ScopedCurrentDir> cd_;
 };

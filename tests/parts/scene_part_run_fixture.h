@@ -63,15 +63,13 @@ class ScenePartRun : public testing::Test {
   int presentedFrames() { return static_cast<HeadlessDisplay&>(platformDisplay()).presentedFrames(); }
 
   void SetUp() override {
-    resetEverything();
-    resetRand();
-    resetOscillators();
+    resetShowState();
     cd_ = std::make_unique<ScopedCurrentDir>(generatedDataDir());
   }
 
   void TearDown() override {
     cd_.reset();
-    resetEverything();
+    resetShowState();
   }
 
   TempDir moduleDir_;

@@ -23,7 +23,7 @@ TEST(FanTick, CountsTicksFromTheEndOfRowZeroOfPositionSeven) {
     musicPosition = step.position;
     musicRow = step.row;
     fanTick();
-    EXPECT_EQ(fanCounter, step.counter);
+    EXPECT_EQ(fanPart.fanCounter, step.counter);
   }
   resetFanScene();
 }
@@ -59,13 +59,13 @@ TEST_F(FanRun, SceneRunsToPositionNineThenShowsThePicture) {
   runFanScene();
   EXPECT_EQ(musicPosition, 9u);
   // Counted from the end of row 0 of position 7.
-  EXPECT_NEAR(fanCounter, position9 + 20 - (5 * 2 + 2 * 64 + 1) * test::kQuickTicksPerRow, 3);
+  EXPECT_NEAR(fanPart.fanCounter, position9 + 20 - (5 * 2 + 2 * 64 + 1) * test::kQuickTicksPerRow, 3);
   EXPECT_EQ(forceRenderType, 0);
   EXPECT_EQ(centerX, 160.0f);
   EXPECT_EQ(centerY, 120.0f);
   freeFanScene();
   EXPECT_EQ(tickHook, emptyTickHook);
-  EXPECT_EQ(secondBuffer, nullptr);
+  EXPECT_EQ(fanPart.secondBuffer, nullptr);
 }
 
 TEST_F(FanRun, EscapeEndsEveryPhaseAtOnceAndTheTailWaitsForTheCounterAlone) {
@@ -79,12 +79,12 @@ TEST_F(FanRun, EscapeEndsEveryPhaseAtOnceAndTheTailWaitsForTheCounterAlone) {
 
   keyState[kKeyEscape] = 0;
   musicPosition = 9;  // the scene phases are over
-  fanCounter = kFanStillTicks - 40;
+  fanPart.fanCounter = kFanStillTicks - 40;
   runFanScene();
   // 40 ticks of picture, the fade to black (32 steps of 4 ticks), black until 2100.
-  EXPECT_EQ(fanCounter, kFanEndTicks);
+  EXPECT_EQ(fanPart.fanCounter, kFanEndTicks);
   EXPECT_EQ(presentedFrames(), kFanEndTicks - (kFanStillTicks - 40));
-  EXPECT_FALSE(fadeRunning(4));
+  EXPECT_FALSE(fadeRunning(Fade::OutToBlack));
   const std::vector<uint8_t>& frame = static_cast<HeadlessDisplay&>(platformDisplay()).lastFrame();
   EXPECT_TRUE(std::all_of(frame.begin(), frame.end(), [](uint8_t b) { return b == 0; }));
   freeFanScene();

@@ -22,10 +22,10 @@ TEST_F(SerialMixi, FirstSerialRunLastsItsFadeIn) {
   runSerialPictureFirst();
   EXPECT_EQ(presentedFrames() - before, 32 * 4);  // one frame per tick, 32 steps of 4 ticks
   EXPECT_EQ(musicPosition, 1u);  // polled before the last tick
-  ASSERT_NE(serialPicture, nullptr);  // kept for the second run
+  ASSERT_NE(serialMixiPart.serialPicture, nullptr);  // kept for the second run
   runSerialPictureSecond();
   EXPECT_EQ(musicPosition, kSerialEndPosition);
-  EXPECT_EQ(serialPicture, nullptr);
+  EXPECT_EQ(serialMixiPart.serialPicture, nullptr);
 }
 
 TEST_F(SerialMixi, SecondSerialRunAfterPosition14PresentsNothing) {
@@ -35,7 +35,7 @@ TEST_F(SerialMixi, SecondSerialRunAfterPosition14PresentsNothing) {
   const int before = presentedFrames();
   runSerialPictureSecond();
   EXPECT_EQ(presentedFrames(), before);
-  EXPECT_EQ(serialPicture, nullptr);
+  EXPECT_EQ(serialMixiPart.serialPicture, nullptr);
 }
 
 TEST_F(SerialMixi, MixiHoldsUntilPosition35BetweenBlackBands) {
@@ -51,7 +51,7 @@ TEST_F(SerialMixi, MixiHoldsUntilPosition35BetweenBlackBands) {
     for (int x = 0; x < 320; ++x) ASSERT_EQ(backBuffer[y * 320 + x], band) << "row " << y;
   }
   freeMixiPicture();
-  EXPECT_EQ(mixiPicture, nullptr);
+  EXPECT_EQ(serialMixiPart.mixiPicture, nullptr);
 }
 
 TEST_F(SerialMixi, EscapeHeldPresentsNoFrame) {
