@@ -87,6 +87,30 @@ Edit inChunk(uint16_t id, size_t offset, Bytes replacement) {
   return [=](Bytes& b) { b.replace(chunkOffset(b, id) + offset, replacement.size(), replacement); };
 }
 
+// Puts a 20-byte vertex list of one vertex at the end of the first triangle mesh, after its
+// face list, and lengthens every chunk around it.
+void secondVertexList(Bytes& b) {
+  const std::vector<test::Chunk> chunks = test::walkChunks(std::vector<uint8_t>(b.begin(), b.end()));
+  size_t at = 0;
+  int meshDepth = 0;
+  for (const test::Chunk& c : chunks) {
+    if (c.id == 0x4100) {
+      at = c.start + c.length;
+      meshDepth = c.depth;
+      break;
+    }
+  }
+  ASSERT_NE(at, 0u);
+  const Bytes list = le16(0x4110) + le32(20) + le16(1) + Bytes(12, '\0');
+  // The mesh and the chunks around it, not its children that end where it ends.
+  for (const test::Chunk& c : chunks) {
+    if (c.depth <= meshDepth && c.start < at && at <= c.start + c.length) {
+      b.replace(c.start + 2, 4, le32(static_cast<uint32_t>(c.length + list.size())));
+    }
+  }
+  b.insert(at, list);
+}
+
 struct BrokenCase {
   const char* label;
   const char* file;  // relative to the data set
@@ -155,6 +179,8 @@ std::vector<BrokenCase> brokenCases() {
       {"scene face count past its chunk", kIntroScene, edited(inChunk(0x4120, 6, le16(0xFFFF))),
        reader3ds("ERROR : face list runs past its chunk !\n"), ""},
       {"scene face index out of range", kIntroScene, edited(inChunk(0x4120, 8, le16(0xFFF0))),
+       reader3ds("ERROR : Face vertex index out of range !\n"), ""},
+      {"scene second vertex list after the faces", kIntroScene, edited(secondVertexList),
        reader3ds("ERROR : Face vertex index out of range !\n"), ""},
       {"scene key count past its chunk", kIntroScene, edited(inChunk(0xB020, 6 + 10, le32(0x10000000))),
        reader3ds("ERROR : key list runs past its chunk !\n"), ""},
