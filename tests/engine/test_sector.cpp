@@ -167,7 +167,7 @@ constexpr const char* kReaderStart =
     "\n\n.- Starting 3D Studio File Reader -.\n\nOpening filename : sector.3ds  ... Succes\nEntering : Main Chunk\n";
 
 TEST_F(SectorMode, ProgramWritesTheTrack) {
-  fs::copy_file(corpusPath("xm/njam_dali.xm"), dir_ / "vemo-1.xm");
+  fs::copy_file(fixturePath("xm/njam_dali.xm"), dir_ / "vemo-1.xm");
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"-sector", "--headless"}, std::vector<std::string>{"--headless", "-s"}}) {
     SCOPED_TRACE(args[0] + " " + args[1]);
@@ -197,7 +197,7 @@ TEST_F(SectorMode, ProgramWritesTheTrack) {
 }
 
 TEST_F(SectorMode, ProgramPrintsTheSceneReaderReportUnchanged) {
-  fs::copy_file(corpusPath("xm/njam_dali.xm"), dir_ / "vemo-1.xm");
+  fs::copy_file(fixturePath("xm/njam_dali.xm"), dir_ / "vemo-1.xm");
   writeFile(dir_ / "SECTOR.3DS", "not a scene");
   const RunResult run = runVrk(dir_.path(), {"--headless", "-s"});
   EXPECT_EQ(run.status, 255);

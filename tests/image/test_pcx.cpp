@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "image/corpus_file.h"
 #include "image/pcx.h"
 #include "image/png_io.h"
 #include "test_util.h"
@@ -59,10 +58,10 @@ Decoded decode(const std::string& path) {
 }
 
 TEST(Pcx, Indexed8MatchesItsReferencePicture) {
-  const Decoded d = decode(test::corpusFile("pcx/kimageformats_indexed8.pcx").string());
+  const Decoded d = decode(test::fixturePath("pcx/kimageformats_indexed8.pcx").string());
   PngPicture reference;
   std::string error;
-  ASSERT_TRUE(readPng(test::corpusFile("pcx/kimageformats_indexed8.png").string(), reference, error)) << error;
+  ASSERT_TRUE(readPng(test::fixturePath("pcx/kimageformats_indexed8.png").string(), reference, error)) << error;
   ASSERT_EQ(d.size.width, reference.width);
   ASSERT_EQ(d.size.height, reference.height);
   // Compare colours: the reference may order its palette differently.
@@ -78,7 +77,7 @@ TEST(Pcx, OddWidthWithPaddingByteShiftsEachRow) {
   // 49 pixels wide, 50 bytes per encoded row. Rows are decoded as exactly 49 pixels, so
   // the pad byte of row 0 becomes the first pixel of row 1, and a run that passes the end
   // of a 49-pixel row ends it.
-  const std::string path = test::corpusFile("pcx/allegro_planet.pcx").string();
+  const std::string path = test::fixturePath("pcx/allegro_planet.pcx").string();
   const Decoded d = decode(path);
   ASSERT_EQ(d.size.width, 49);
   ASSERT_EQ(d.size.height, 49);
@@ -268,8 +267,8 @@ TEST(Pcx, TrueColourPicturesAreReducedTo256Colours) {
   }
 
   // A real 64 x 64 picture: every pixel's palette colour against the planes decoded here.
-  const std::string real = test::readFile(test::corpusFile("pcx/openinvaders_bullet_24bit.pcx"));
-  const Decoded bullet = decode(test::corpusFile("pcx/openinvaders_bullet_24bit.pcx").string());
+  const std::string real = test::readFile(test::fixturePath("pcx/openinvaders_bullet_24bit.pcx"));
+  const Decoded bullet = decode(test::fixturePath("pcx/openinvaders_bullet_24bit.pcx").string());
   ASSERT_EQ(bullet.size.width, 64);
   ASSERT_EQ(bullet.size.height, 64);
   std::vector<uint8_t> planes;
@@ -298,7 +297,7 @@ TEST(Pcx, TrueColourPicturesAreReducedTo256Colours) {
 TEST(Pcx, DamagedFilesNeverReadOutsideTheirData) {
   // Truncations and byte flips of a real file: each either decodes or stops with a
   // fatal error (the sanitizer build checks that nothing is read or written out of bounds).
-  const std::string original = test::readFile(test::corpusFile("pcx/allegro_planet.pcx"));
+  const std::string original = test::readFile(test::fixturePath("pcx/allegro_planet.pcx"));
   ASSERT_FALSE(original.empty());
   test::TempDir dir;
   const std::string path = (dir / "damaged.pcx").string();

@@ -10,7 +10,7 @@
 #include "parts/cquche_scene.h"
 #include "parts/show_parts.h"
 #include "raster/raster_state.h"
-#include "scene_part_run_fixture.h"
+#include "part_fixture.h"
 
 namespace vrk {
 namespace {
@@ -39,20 +39,20 @@ TEST(CqucheTick, AdvancesTheSharedOscillatorsAndThisPartsPhase) {
   resetCqucheScene();
 }
 
-class CqucheRun : public test::ScenePartRun {
+class CqucheRun : public test::PartTest {
  protected:
   void SetUp() override {
-    ScenePartRun::SetUp();
+    PartTest::SetUp();
     resetCqucheScene();
   }
   void TearDown() override {
     resetCqucheScene();
-    ScenePartRun::TearDown();
+    PartTest::TearDown();
   }
 };
 
 TEST_F(CqucheRun, PlaysUntilPositionFourSwitchingMapsAtThree) {
-  startEngine({4, 4, 64, 64, 4, 4});
+  startEngine({4, 4, 64, 64, 4, 4}, test::kQuickTicksPerRow);
   loadCqucheScene();
   runCqucheScene();
   EXPECT_EQ(musicPosition, 4u);
@@ -67,7 +67,7 @@ TEST_F(CqucheRun, PlaysUntilPositionFourSwitchingMapsAtThree) {
 }
 
 TEST_F(CqucheRun, MapsOneAndTwoBeforePositionThreeEscapeAndTheGhostAndDebugPasses) {
-  startEngine({4, 4, 64, 64, 4, 4});
+  startEngine({4, 4, 64, 64, 4, 4}, test::kQuickTicksPerRow);
   loadCqucheScene();
   holdEscapeFrom(60);
   runCqucheScene();

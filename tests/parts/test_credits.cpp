@@ -6,7 +6,7 @@
 #include "parts/show_parts.h"
 #include "platform/retrace.h"
 #include "raster/raster_state.h"
-#include "scene_part_run_fixture.h"
+#include "part_fixture.h"
 
 namespace vrk {
 namespace {
@@ -62,20 +62,20 @@ TEST(CreditsScene, CreditWindows) {
   }
 }
 
-class CreditsRun : public test::ScenePartRun {
+class CreditsRun : public test::PartTest {
  protected:
   void SetUp() override {
-    ScenePartRun::SetUp();
+    PartTest::SetUp();
     resetCreditsScene();
   }
   void TearDown() override {
     resetCreditsScene();
-    ScenePartRun::TearDown();
+    PartTest::TearDown();
   }
 };
 
 TEST_F(CreditsRun, EscapeEndsTheRunThenTheSceneWithBothSequencesAndEveryFlashPlaysToPositionFive) {
-  startEngine({4, 64, 64, 64, 64, 4, 4});
+  startEngine({4, 64, 64, 64, 64, 4, 4}, test::kQuickTicksPerRow);
   loadCreditsScene();
   holdEscapeFrom(30);
   runCreditsScene();

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "parts/end_scroller.h"
-#include "parts/plain_parts_fixture.h"
+#include "parts/part_fixture.h"
 #include "parts/show_parts.h"
 
 namespace vrk {
 namespace {
 
-class EndScroller : public test::PartFixture {};
+class EndScroller : public test::PartTest {};
 
 TEST(EndScrollerTick, AdvancesAndWrapsAtTheCycle) {
   const struct {
@@ -26,7 +26,7 @@ TEST(EndScrollerTick, AdvancesAndWrapsAtTheCycle) {
 
 TEST_F(EndScroller, RunsUntilEscapeAndPrintsTheScrollLength) {
   constexpr int64_t kEscapeTick = 40;
-  startMusic(test::evenRows(14, 4), {{kKeyEscape, kEscapeTick, -1}});
+  startEngine(test::evenRows(14, 4), 1, {{kKeyEscape, kEscapeTick, -1}});
   loadEndScroller();
   endScrollerPart.scrollPosition = kScrollCycle - 10;  // through the end of the picture and the wrap
   testing::internal::CaptureStdout();

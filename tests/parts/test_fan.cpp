@@ -7,7 +7,7 @@
 #include "parts/fan_scene.h"
 #include "parts/part_framework.h"
 #include "parts/show_parts.h"
-#include "scene_part_run_fixture.h"
+#include "part_fixture.h"
 
 namespace vrk {
 namespace {
@@ -36,21 +36,21 @@ TEST(FanScene, FlashRows) {
   }
 }
 
-class FanRun : public test::ScenePartRun {
+class FanRun : public test::PartTest {
  protected:
   void SetUp() override {
-    ScenePartRun::SetUp();
+    PartTest::SetUp();
     resetFanScene();
   }
   void TearDown() override {
     resetFanScene();
-    ScenePartRun::TearDown();
+    PartTest::TearDown();
   }
 };
 
 TEST_F(FanRun, SceneRunsToPositionNineThenShowsThePicture) {
   // Positions 0 to 4 short; 5 to 8 full; Escape a little after position 9 begins.
-  startEngine({2, 2, 2, 2, 2, 64, 64, 64, 64, 64, 64, 64});
+  startEngine({2, 2, 2, 2, 2, 64, 64, 64, 64, 64, 64, 64}, test::kQuickTicksPerRow);
   const int position9 = (5 * 2 + 4 * 64) * test::kQuickTicksPerRow;
   holdEscapeFrom(position9 + 20);
   initVentilo();
@@ -69,7 +69,7 @@ TEST_F(FanRun, SceneRunsToPositionNineThenShowsThePicture) {
 }
 
 TEST_F(FanRun, EscapeEndsEveryPhaseAtOnceAndTheTailWaitsForTheCounterAlone) {
-  startEngine({64, 64});
+  startEngine({64, 64}, test::kQuickTicksPerRow);
   initVentilo();
   keyState[kKeyEscape] = 1;
   centerX = 150.0f;

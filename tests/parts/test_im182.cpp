@@ -12,7 +12,7 @@
 #include "effects/random.h"
 #include "parts/part_framework.h"
 #include "parts/picture_im182.h"
-#include "parts/pictures_fixture.h"
+#include "parts/part_fixture.h"
 #include "parts/show_parts.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"

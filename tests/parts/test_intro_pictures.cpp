@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "parts/intro_pictures.h"
-#include "parts/pictures_fixture.h"
+#include "parts/part_fixture.h"
 #include "parts/show_parts.h"
 #include "runtime/music.h"
 #include "video/fades.h"

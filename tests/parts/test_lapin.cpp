@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "effect_parts_fixture.h"
+#include "part_fixture.h"
 #include "parts/lapin_pictures.h"
 #include "parts/show_parts.h"
 #include "runtime/music.h"
@@ -15,15 +15,15 @@
 namespace vrk {
 namespace {
 
-class LapinTest : public test::EffectPartTest {
+class LapinTest : public test::PartTest {
  protected:
   void SetUp() override {
-    EffectPartTest::SetUp();
+    PartTest::SetUp();
     resetLapinPictures();
   }
   void TearDown() override {
     resetLapinPictures();
-    EffectPartTest::TearDown();
+    PartTest::TearDown();
   }
 };
 
@@ -161,7 +161,7 @@ TEST_F(LapinTest, RingsFollowThePlaneFormula) {
 }
 
 TEST_F(LapinTest, RunsFromTheStillToTheEndOfTheSecondPattern) {
-  startEngine({64, 64, 4});
+  prepareEngine({64, 64, 4});
   loadLapinPictures();
   ASSERT_NE(lapinPart.lapinTexture, nullptr);
   ASSERT_NE(lapinPart.lapinStill, nullptr);
@@ -187,7 +187,7 @@ TEST_F(LapinTest, RunsFromTheStillToTheEndOfTheSecondPattern) {
 }
 
 TEST_F(LapinTest, EscapeSkipsTheStillAndShowsOneWarpFrame) {
-  startEngine({64, 64});
+  prepareEngine({64, 64});
   loadLapinPictures();
   playModule();
   keyState[kKeyEscape] = 1;

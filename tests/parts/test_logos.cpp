@@ -8,7 +8,7 @@
 #include "effects/mixing.h"
 #include "parts/logos.h"
 #include "parts/part_framework.h"
-#include "parts/pictures_fixture.h"
+#include "parts/part_fixture.h"
 #include "parts/show_parts.h"
 #include "runtime/music.h"
 #include "video/fades.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "parts/part_framework.h"
-#include "parts/plain_parts_fixture.h"
+#include "parts/part_fixture.h"
 #include "parts/plain_scenes.h"
 #include "parts/show_parts.h"
 #include "raster/raster_state.h"
@@ -122,7 +122,7 @@ TEST_F(PlainSceneHooks, AccesFlashChainAndFundaRows) {
   EXPECT_EQ(plainParts.accesMalade, 1);  // never cleared
 }
 
-class PlainSceneRuns : public test::PartFixture {};
+class PlainSceneRuns : public test::PartTest {};
 
 struct ScenePart {
   const char* name;
@@ -154,7 +154,7 @@ const std::vector<ScenePart>& sceneParts() {
 TEST_F(PlainSceneRuns, ShortRunEndsAtItsMusicPosition) {
   for (const ScenePart& part : sceneParts()) {
     SCOPED_TRACE(part.name);
-    startMusic(part.rows);
+    startEngine(part.rows);
     part.load();
     const int before = presentedFrames();
     part.run();
@@ -173,7 +173,7 @@ TEST_F(PlainSceneRuns, ShortRunEndsAtItsMusicPosition) {
 }
 
 TEST_F(PlainSceneRuns, FinalDoesNotShowTheFrameAfterItsFade) {
-  startMusic({1, 1, 1, 1, 1, 1, 200});
+  startEngine({1, 1, 1, 1, 1, 1, 200});
   loadFinalScene();
   runFinalScene();
   EXPECT_FALSE(fadeRunning(Fade::OutToBlack));
@@ -186,7 +186,7 @@ TEST_F(PlainSceneRuns, FinalDoesNotShowTheFrameAfterItsFade) {
 TEST_F(PlainSceneRuns, EndHoldingOnEntryOrEscapePresentsNoFrame) {
   for (const ScenePart& part : sceneParts()) {
     SCOPED_TRACE(part.name);
-    startMusic(part.rows);
+    startEngine(part.rows);
     part.load();
     for (bool escape : {false, true}) {
       SCOPED_TRACE(escape ? "escape held" : "music past the end");
@@ -213,7 +213,7 @@ TEST_F(PlainSceneRuns, EndHoldingOnEntryOrEscapePresentsNoFrame) {
 }
 
 TEST_F(PlainSceneRuns, AccesStartsAtFrame1000) {
-  startMusic(test::evenRows(36, 2));
+  startEngine(test::evenRows(36, 2));
   loadAccesScene();
   keyState[kKeyEscape] = 1;
   runAccesScene();

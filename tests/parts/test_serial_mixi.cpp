@@ -1,7 +1,7 @@
 // The serial and mixi still pictures: how long each run lasts and what it leaves.
 #include <gtest/gtest.h>
 
-#include "parts/plain_parts_fixture.h"
+#include "parts/part_fixture.h"
 #include "parts/serial_mixi.h"
 #include "parts/show_parts.h"
 #include "runtime/music.h"
@@ -10,12 +10,12 @@
 namespace vrk {
 namespace {
 
-class SerialMixi : public test::PartFixture {};
+class SerialMixi : public test::PartTest {};
 
 TEST_F(SerialMixi, FirstSerialRunLastsItsFadeIn) {
   std::vector<int> rows = {64, 64};  // the first run ends at position 2
   rows.resize(20, 1);
-  startMusic(rows);
+  startEngine(rows);
   loadSerialPicture();
   tickCount = 0;
   const int before = presentedFrames();
@@ -29,7 +29,7 @@ TEST_F(SerialMixi, FirstSerialRunLastsItsFadeIn) {
 }
 
 TEST_F(SerialMixi, SecondSerialRunAfterPosition14PresentsNothing) {
-  startMusic(test::evenRows(24, 1));
+  startEngine(test::evenRows(24, 1));
   loadSerialPicture();
   passTicks(16);  // the loads between the runs took the music past position 14
   const int before = presentedFrames();
@@ -39,7 +39,7 @@ TEST_F(SerialMixi, SecondSerialRunAfterPosition14PresentsNothing) {
 }
 
 TEST_F(SerialMixi, MixiHoldsUntilPosition35BetweenBlackBands) {
-  startMusic(test::evenRows(36, 1));
+  startEngine(test::evenRows(36, 1));
   loadMixiPicture();
   const int before = presentedFrames();
   runMixiPicture();
@@ -55,7 +55,7 @@ TEST_F(SerialMixi, MixiHoldsUntilPosition35BetweenBlackBands) {
 }
 
 TEST_F(SerialMixi, EscapeHeldPresentsNoFrame) {
-  startMusic(test::evenRows(36, 1));
+  startEngine(test::evenRows(36, 1));
   loadSerialPicture();
   loadMixiPicture();
   keyState[kKeyEscape] = 1;

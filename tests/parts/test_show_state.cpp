@@ -8,7 +8,7 @@
 #include "core/timer.h"
 #include "parts/cquche_scene.h"
 #include "parts/intro_pictures.h"
-#include "parts/plain_parts_fixture.h"
+#include "parts/part_fixture.h"
 #include "parts/plain_scenes.h"
 #include "parts/show_parts.h"
 #include "program/show_state.h"
@@ -18,10 +18,10 @@
 namespace vrk {
 namespace {
 
-using ShowState = test::PartFixture;
+using ShowState = test::PartTest;
 
 TEST_F(ShowState, ResetReleasesLoadedPartsAndTheyLoadAgainTheSame) {
-  startMusic(test::evenRows(4, 8));
+  startEngine(test::evenRows(4, 8));
   loadIncubScene();
   loadCqucheScene();
   const uint32_t incubMemory = plainParts.incubScene.memUsed;
@@ -52,7 +52,7 @@ TEST_F(ShowState, ResetReleasesLoadedPartsAndTheyLoadAgainTheSame) {
   EXPECT_EQ(soundStarted, 0);
   EXPECT_EQ(musicModule, nullptr);
 
-  startMusic(test::evenRows(4, 8));
+  startEngine(test::evenRows(4, 8));
   loadIncubScene();
   EXPECT_EQ(plainParts.incubScene.memUsed, incubMemory);
   EXPECT_EQ(plainParts.incubScene.nbrface, incubFaces);

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/engine_state.h"
-#include "effect_parts_fixture.h"
+#include "part_fixture.h"
 #include "parts/show_parts.h"
 #include "parts/sphere.h"
 #include "runtime/music.h"
@@ -13,15 +13,15 @@
 namespace vrk {
 namespace {
 
-class SphereTest : public test::EffectPartTest {
+class SphereTest : public test::PartTest {
  protected:
   void SetUp() override {
-    EffectPartTest::SetUp();
+    PartTest::SetUp();
     resetSphere();
   }
   void TearDown() override {
     resetSphere();
-    EffectPartTest::TearDown();
+    PartTest::TearDown();
   }
 };
 
@@ -61,9 +61,9 @@ TEST_F(SphereTest, PictureWindowsOfTheCameraRecords) {
 // Position 0 long enough for the background rows (1-15) and the picture rows (32-46),
 // then one row per position up to the end at position 18.
 TEST_F(SphereTest, RunsUntilPosition18WithoutWaitingForTheRetrace) {
-  std::vector<int> rows = test::positionsOf(19, 1);
+  std::vector<int> rows = test::evenRows(19, 1);
   rows[0] = 48;
-  startEngine(rows);
+  prepareEngine(rows);
   loadSphere();
   ASSERT_EQ(sphereRecordCount, 800);
   ASSERT_NE(sphereTexture, nullptr);
@@ -90,7 +90,7 @@ TEST_F(SphereTest, RunsUntilPosition18WithoutWaitingForTheRetrace) {
 }
 
 TEST_F(SphereTest, EscapeHeldShowsNoFrame) {
-  startEngine({4});
+  prepareEngine({4});
   loadSphere();
   playModule();
   keyState[kKeyEscape] = 1;

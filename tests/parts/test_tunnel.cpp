@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/engine_state.h"
-#include "effect_parts_fixture.h"
+#include "part_fixture.h"
 #include "parts/show_parts.h"
 #include "parts/tunnel.h"
 #include "raster/raster_state.h"
@@ -17,15 +17,15 @@
 namespace vrk {
 namespace {
 
-class TunnelTest : public test::EffectPartTest {
+class TunnelTest : public test::PartTest {
  protected:
   void SetUp() override {
-    EffectPartTest::SetUp();
+    PartTest::SetUp();
     resetTunnel();
   }
   void TearDown() override {
     resetTunnel();
-    EffectPartTest::TearDown();
+    PartTest::TearDown();
   }
 };
 
@@ -62,7 +62,7 @@ TEST_F(TunnelTest, TickEventsFireOnceInOrder) {
 }
 
 TEST_F(TunnelTest, LoadMakesGreyNoiseFramesAndReadsBothPaths) {
-  startEngine({4});
+  prepareEngine({4});
   loadTunnel();
   ASSERT_NE(tunnelPart.noiseBuffer, nullptr);
   ASSERT_NE(tunnelTextures, nullptr);
@@ -90,9 +90,9 @@ TEST_F(TunnelTest, LoadMakesGreyNoiseFramesAndReadsBothPaths) {
 // Positions 0-19 of one row each, then 20, 21 and 22 long enough for their events, and
 // the end at position 26.
 TEST_F(TunnelTest, RunsUntilPosition26WithTheLightSceneFrom22) {
-  std::vector<int> rows = test::positionsOf(27, 1);
+  std::vector<int> rows = test::evenRows(27, 1);
   rows[20] = rows[21] = rows[22] = 8;
-  startEngine(rows);
+  prepareEngine(rows);
   loadTunnel();
   playModule();
   const int before = display().presentedFrames();
@@ -113,7 +113,7 @@ TEST_F(TunnelTest, RunsUntilPosition26WithTheLightSceneFrom22) {
 }
 
 TEST_F(TunnelTest, EscapeHeldShowsNoFrameAndRecentresTheProjection) {
-  startEngine({4});
+  prepareEngine({4});
   loadTunnel();
   playModule();
   centerX = 3.0f;

@@ -50,7 +50,7 @@ class SoundKit : public testing::Test {
  protected:
   void SetUp() override {
     resetShowState();
-    std::filesystem::copy_file(test::corpusPath("xm/njam_dali.xm"), dir_ / "vemo-1.xm");
+    std::filesystem::copy_file(test::fixturePath("xm/njam_dali.xm"), dir_ / "vemo-1.xm");
     cd_ = std::make_unique<test::ScopedCurrentDir>(dir_.path());
   }
   void TearDown() override {

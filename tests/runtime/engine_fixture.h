@@ -34,7 +34,7 @@ class EngineFixture : public testing::Test {
 
   void SetUp() override {
     resetShowState();
-    std::filesystem::copy_file(corpusPath(kModule), dir_ / "vemo-1.xm");
+    std::filesystem::copy_file(fixturePath(kModule), dir_ / "vemo-1.xm");
     cd_ = std::make_unique<ScopedCurrentDir>(dir_.path());
     soundMode = 1;  // accept the sound set-up at once
     prepareModule("vemo-1.xm");

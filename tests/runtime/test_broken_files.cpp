@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "data/data_fixture.h"
 #include "image/vpk_writer.h"
 #include "test_util.h"
+#include "tools/vrkdata/data_fixture.h"
 
 namespace vrk {
 namespace {
