@@ -260,7 +260,7 @@ TEST(BrokenFiles, EachEndsInItsReportOrRunsClean) {
       test::ScopedCurrentDir cd(work.path());
       c.damage(target);
     }
-    const test::ProgramRun run = test::runProgram(test::vrkProgramPath(), {"--headless", "--hold", "escape@0"}, work.path());
+    const test::ProgramRun run = test::runProgram(test::vrkProgramPath(), {"--headless", "--hold", "escape@10"}, work.path());
     if (c.report.empty()) {
       EXPECT_EQ(run.status, 0);
       EXPECT_TRUE(run.out.ends_with(kBanner)) << run.out.substr(run.out.size() > 400 ? run.out.size() - 400 : 0);
