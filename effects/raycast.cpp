@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "core/bytes.h"
 #include "core/dosfile.h"
 #include "core/errors.h"
 #include "core/vmath.h"
@@ -173,14 +174,6 @@ FileHandle openOrFail(const char* what, std::string_view fileName) {
   return file;
 }
 
-float readFloatLe(const uint8_t* bytes) {
-  const uint32_t word = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                        static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-  float value;
-  std::memcpy(&value, &word, sizeof value);
-  return value;
-}
-
 // A path file: float record count, then count records of recordFloats floats.
 void loadPath(float** result, int* count, std::string_view fileName, int recordFloats) {
   std::string bytes;
@@ -189,7 +182,7 @@ void loadPath(float** result, int* count, std::string_view fileName, int recordF
   }
   if (bytes.size() < 4) failShort("path", fileName);
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  const float stored = readFloatLe(data);
+  const float stored = readLeFloat(data);
   const size_t recordBytes = static_cast<size_t>(recordFloats) * 4;
   const size_t available = (bytes.size() - 4) / recordBytes;
   if (!(stored > -1.0f) || stored >= static_cast<float>(INT32_MAX)) {
@@ -200,7 +193,7 @@ void loadPath(float** result, int* count, std::string_view fileName, int recordF
   const size_t floats = static_cast<size_t>(records) * recordFloats;
   auto* buffer = static_cast<float*>(std::malloc(floats ? floats * sizeof(float) : 1));
   if (!buffer) fatalErrorf("malloc failure - path %.*s\n", static_cast<int>(fileName.size()), fileName.data());
-  for (size_t i = 0; i < floats; ++i) buffer[i] = readFloatLe(data + 4 + i * 4);
+  for (size_t i = 0; i < floats; ++i) buffer[i] = readLeFloat(data + 4 + i * 4);
   *result = buffer;
   *count = records;
 }
@@ -213,7 +206,7 @@ void loadColorTable(uint16_t* buffer, int count, std::string_view fileName) {
   for (int i = 0; i < count; ++i) {
     uint8_t word[2];
     if (std::fread(word, 1, 2, file.get()) != 2) failShort("clut", fileName);
-    buffer[i] = static_cast<uint16_t>(word[0] | word[1] << 8);
+    buffer[i] = readLe16(word);
   }
 }
 

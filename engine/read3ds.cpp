@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/bytes.h"
 #include "core/dosfile.h"
 #include "engine/keyframer.h"
 
@@ -77,14 +78,13 @@ class Reader3ds {
     need(2);
     const auto* p = reinterpret_cast<const uint8_t*>(data_.data() + pos_);
     pos_ += 2;
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+    return readLe16(p);
   }
   uint32_t readDword() {
     need(4);
     const auto* p = reinterpret_cast<const uint8_t*>(data_.data() + pos_);
     pos_ += 4;
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return readLe32(p);
   }
   float readFloat() {
     const uint32_t bits = readDword();

@@ -7,6 +7,7 @@
 
 #include <zlib.h>
 
+#include "core/bytes.h"
 #include "core/dosfile.h"
 #include "core/errors.h"
 #include "engine/scene.h"
@@ -16,11 +17,6 @@ namespace vrk {
 namespace {
 
 constexpr int64_t kTrackHeaderBytes = 8;  // nbrObj, nbrFrame
-
-int32_t readLe32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
 
 struct FreeDeleter {
   void operator()(void* p) const { std::free(p); }
@@ -63,8 +59,9 @@ void vrk_loadTrack(const char* fileName, int64_t expectedSize) {
                 static_cast<int>(expectedSize));
   }
 
-  const int32_t nbrObj = readLe32(buffer.get());
-  const int32_t nbrFrame = readLe32(buffer.get() + 4);
+  ByteReader track(buffer.get(), static_cast<size_t>(expectedSize));
+  const int32_t nbrObj = static_cast<int32_t>(track.readU32());
+  const int32_t nbrFrame = static_cast<int32_t>(track.readU32());
   std::printf("obj : %d\n", nbrObj);
   std::printf("frame : %d\n", nbrFrame);
   if (nbrObj != s.nbrobj) fatalError("nbrObj!=S.nbrobj in vrk_loadTrack\n");
@@ -77,7 +74,6 @@ void vrk_loadTrack(const char* fileName, int64_t expectedSize) {
   int32_t** rows = static_cast<int32_t**>(std::calloc(nbrObj > 0 ? static_cast<size_t>(nbrObj) : 1, sizeof(int32_t*)));
   if (!rows) fatalError("malloc failure - S.precaBuffer in vrk_loadTrack\n");
   uint32_t bytes = static_cast<uint32_t>(nbrObj) * kPointerBytes;
-  const uint8_t* flag = buffer.get() + kTrackHeaderBytes;
   for (int32_t i = 0; i < nbrObj; ++i) {
     rows[i] = static_cast<int32_t*>(std::malloc((nbrFrame > 0 ? static_cast<size_t>(nbrFrame) : 1) * sizeof(int32_t)));
     if (!rows[i]) {
@@ -85,8 +81,8 @@ void vrk_loadTrack(const char* fileName, int64_t expectedSize) {
       fatalError("malloc failure - S.precaBuffer innerloop in vrk_loadTrack\n");
     }
     bytes += static_cast<uint32_t>(nbrFrame) * 4;
-    for (int32_t j = 0; j < nbrFrame; ++j, flag += 4) {
-      const int32_t value = readLe32(flag);
+    for (int32_t j = 0; j < nbrFrame; ++j) {
+      const int32_t value = static_cast<int32_t>(track.readU32());
       if (value != 0 && value != 1) {
         freeRows(rows, i + 1);
         fatalError("Data failure\n");

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/bytes.h"
 #include "core/dosfile.h"
 #include "core/errors.h"
 
@@ -16,11 +17,6 @@ constexpr size_t kPaletteSize = 768;       // last bytes of the file
 constexpr uint8_t kRunMarker = 0xC0;       // both top bits set: a run count follows
 constexpr uint8_t kRunLengthMask = 0x3F;
 constexpr size_t kMaxRunLength = 63;       // pixels one encoded byte can stand for
-
-uint16_t readLe16(const std::string& bytes, size_t offset) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[offset]) |
-                               (static_cast<uint8_t>(bytes[offset + 1]) << 8));
-}
 
 [[noreturn]] void failTruncated(std::string_view fileName) {
   fatalErrorf("Erreur in vrk_loadPCX- Le fichier %.*s est incomplet\n", static_cast<int>(fileName.size()),
@@ -68,10 +64,11 @@ PcxSize vrk_loadPCX(std::string_view fileName, uint8_t** surface, uint8_t** pale
   // A true-colour picture (three planes of 8 bits) is not a 256-colour one either.
   if (bitsPerPixel != 8 || planes > 1) fatalError("Erreur in vrk_loadPCX- Cette image n'est pas en 256 couleurs\n");
 
-  const int xMin = readLe16(bytes, 4);
-  const int yMin = readLe16(bytes, 6);
-  const int xMax = readLe16(bytes, 8);
-  const int yMax = readLe16(bytes, 10);
+  const auto* header = reinterpret_cast<const uint8_t*>(bytes.data());
+  const int xMin = readLe16(header + 4);
+  const int yMin = readLe16(header + 6);
+  const int xMax = readLe16(header + 8);
+  const int yMax = readLe16(header + 10);
   const int width = xMax - xMin + 1;
   const int height = yMax - yMin + 1;
   if (width <= 0 || height <= 0) {

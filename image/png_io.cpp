@@ -1,4 +1,4 @@
-// PNG reading and writing through libpng.
+// PNG reading through libpng, and the conversions between RGB555 and 8-bit RGB.
 #include "image/png_io.h"
 
 #include <csetjmp>
@@ -123,42 +123,6 @@ bool readPng(const std::string& path, PngPicture& picture, std::string& error) {
     picture.rgb.assign(pixels.begin(), pixels.begin() + static_cast<ptrdiff_t>(count * 3));
   }
   return true;
-}
-
-namespace {
-
-bool writeImage(const std::string& path, png_image& image, const void* pixels, const void* colormap,
-                std::string& error) {
-  if (!png_image_write_to_file(&image, path.c_str(), 0, pixels, 0, colormap)) {
-    error = path + ": " + image.message;
-    png_image_free(&image);
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool writePngRgb(const std::string& path, int width, int height, const uint8_t* rgb, std::string& error) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGB;
-  return writeImage(path, image, rgb, nullptr, error);
-}
-
-bool writePngIndexed(const std::string& path, int width, int height, const uint8_t* indices, const uint8_t* palette,
-                     std::string& error) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGB_COLORMAP;
-  image.colormap_entries = 256;
-  return writeImage(path, image, indices, palette, error);
 }
 
 std::vector<uint8_t> rgb555ToRgb(const uint16_t* pixels, size_t count) {

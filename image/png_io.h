@@ -1,9 +1,12 @@
-// PNG reading and writing for the tools and tests: RGB and palette pictures.
+// PNG reading and writing for the tools and tests: RGB and palette pictures. The writer is
+// the platform's (platform/png_writer.h), which frame capture shares.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/png_writer.h"
 
 namespace vrk {
 
@@ -20,12 +23,6 @@ struct PngPicture {
 // Reads any PNG (grey, RGB, palette, with or without alpha, 1 to 16 bits) into rgb; palette
 // pictures also fill indices and palette. On failure returns false with a reason.
 bool readPng(const std::string& path, PngPicture& picture, std::string& error);
-
-// Writes an 8-bit RGB picture (width x height x 3 bytes).
-bool writePngRgb(const std::string& path, int width, int height, const uint8_t* rgb, std::string& error);
-// Writes an 8-bit palette picture with a 256-entry palette (768 bytes).
-bool writePngIndexed(const std::string& path, int width, int height, const uint8_t* indices, const uint8_t* palette,
-                     std::string& error);
 
 // RGB555 pixels to 8-bit RGB, each 5-bit channel c widened to (c << 3) | (c >> 2).
 std::vector<uint8_t> rgb555ToRgb(const uint16_t* pixels, size_t count);

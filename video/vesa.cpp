@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/bytes.h"
 #include "core/errors.h"
 #include "core/settings.h"
 #include "platform/platform.h"
@@ -58,8 +59,6 @@ void put32(uint8_t* block, int offset, uint32_t value) {
   put16(block, offset, value & 0xFFFF);
   put16(block, offset + 2, value >> 16);
 }
-uint32_t get16(const uint8_t* block, int offset) { return block[offset] | (block[offset + 1] << 8); }
-uint32_t get32(const uint8_t* block, int offset) { return get16(block, offset) | (get16(block, offset + 2) << 16); }
 
 const VbeMode* findMode(int number) {
   for (const VbeMode& mode : hardware().modes)
@@ -171,8 +170,8 @@ int findVesaMode(int width, int height, int bpp) {
     r.ecx = static_cast<uint32_t>(mode);
     realModeInterruptWithBuffer(kVideoInterrupt, r, modeInfo, kModeInfoSize);
     if ((r.eax & 0xFFFF) != kVbeSuccess) continue;
-    if (static_cast<int>(get16(modeInfo, kXResolutionOffset)) != width) continue;
-    if (static_cast<int>(get16(modeInfo, kYResolutionOffset)) != height) continue;
+    if (static_cast<int>(readLe16(modeInfo + kXResolutionOffset)) != width) continue;
+    if (static_cast<int>(readLe16(modeInfo + kYResolutionOffset)) != height) continue;
     const int maskBits = modeInfo[kRedMaskOffset] + modeInfo[kGreenMaskOffset] + modeInfo[kBlueMaskOffset];
     if ((bpp >= 15 && maskBits == bpp) || modeInfo[kBitsPerPixelOffset] == bpp) return mode;
   }
@@ -187,9 +186,9 @@ void setVesaMode(int mode) {
   realModeInterruptWithBuffer(kVideoInterrupt, r, modeInfo, kModeInfoSize);
   if ((r.eax & 0xFFFF) != kVbeSuccess) return;
   lfbAvailable = 0;
-  const uint32_t attributes = get16(modeInfo, kAttributesOffset);
+  const uint32_t attributes = readLe16(modeInfo + kAttributesOffset);
   if ((attributes & kModeSupported) && (attributes & kModeLinearBuffer))
-    lfbAvailable = static_cast<uint8_t>(mapLinearFrameBuffer(get32(modeInfo, kPhysBaseOffset)));
+    lfbAvailable = static_cast<uint8_t>(mapLinearFrameBuffer(readLe32(modeInfo + kPhysBaseOffset)));
   if (lfbAvailable == 1) mode |= kLinearModeFlag;
   RealModeRegisters set{};
   set.eax = 0x4F02;
@@ -199,7 +198,7 @@ void setVesaMode(int mode) {
     RealModeRegisters line{};
     line.eax = 0x4F06;
     line.ebx = 0;
-    line.ecx = get16(modeInfo, kXResolutionOffset);
+    line.ecx = readLe16(modeInfo + kXResolutionOffset);
     realModeInterrupt(kVideoInterrupt, line);
   }
 }

@@ -9,6 +9,7 @@
 
 #include <libimagequant.h>
 
+#include "core/bytes.h"
 #include "core/dosfile.h"
 #include "core/errors.h"
 #include "image/pcx.h"
@@ -123,11 +124,7 @@ bool readHeaderHint(const std::string& path, int& width, int& height, bool& eigh
   gzclose(file);
   if (got != static_cast<int>(sizeof header) || std::memcmp(header, "VRKPACK", 7) != 0) return false;
   if (header[7] != 8 && header[7] != 15) return false;
-  auto word = [&header](int at) {
-    return static_cast<long>(header[at] | header[at + 1] << 8 | header[at + 2] << 16 |
-                             static_cast<uint32_t>(header[at + 3]) << 24);
-  };
-  const std::string size = std::to_string(word(8)) + "x" + std::to_string(word(12));
+  const std::string size = std::to_string(vrk::readLe32(header + 8)) + "x" + std::to_string(vrk::readLe32(header + 12));
   eightBit = header[7] == 8;
   return parseSize(size, width, height);
 }
