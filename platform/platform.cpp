@@ -10,6 +10,10 @@
 #include "core/timer.h"
 #include "platform/sound_kit.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace vrk {
 namespace {
 
@@ -26,6 +30,7 @@ struct PlatformState {
   std::vector<KeyEvent> pendingEvents;     // key transitions for the set-up screen
   std::vector<bool> holdActive;            // per scripted hold: applied at the last check
   std::FILE* hashLog = nullptr;            // --frame-hashes: open while configured
+  Clock::time_point lastYield;             // browser: when the page's event loop last ran
 };
 
 PlatformState gPlatform;
@@ -55,6 +60,29 @@ void deliverTick() {
   ++gPlatform.ticks;
   applyHolds();
   kitTick();
+}
+
+// Sleeps until `when`. In the browser the page's event loop (drawing, sound, keys) runs only
+// while the program sleeps, so the sleep hands control back to it.
+void sleepUntil(Clock::time_point when) {
+#ifdef __EMSCRIPTEN__
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
+  emscripten_sleep(static_cast<unsigned>(left > 0 ? left : 0));
+  gPlatform.lastYield = Clock::now();
+#else
+  std::this_thread::sleep_until(when);
+#endif
+}
+
+// Browser, real clock: loops that present or poll the music without waiting for a retrace
+// still let the page run every few milliseconds (otherwise sound and keys would stop).
+void yieldToPage() {
+#ifdef __EMSCRIPTEN__
+  constexpr auto kLongestBusy = std::chrono::milliseconds(8);
+  if (gPlatform.options.clock == ClockKind::Real && Clock::now() - gPlatform.lastYield >= kLongestBusy) {
+    sleepUntil(Clock::now());
+  }
+#endif
 }
 
 // Real clock: every tick whose time has come.
@@ -150,7 +178,7 @@ void platformWaitRetrace() {
     deliverTick();
   } else {
     deliverDueTicks();
-    std::this_thread::sleep_until(gPlatform.nextTick);
+    sleepUntil(gPlatform.nextTick);
     deliverDueTicks();
   }
   gPlatform.retraceSincePresent = true;
@@ -163,6 +191,7 @@ void platformPresent(const uint8_t* pixels, int width, int height, int bpp) {
       deliverTick();
     }
   } else {
+    yieldToPage();
     pumpInput();
     deliverDueTicks();
   }
@@ -184,7 +213,10 @@ void platformPresent(const uint8_t* pixels, int width, int height, int bpp) {
   }
 }
 
+void platformSleep(int milliseconds) { sleepUntil(Clock::now() + std::chrono::milliseconds(milliseconds)); }
+
 void platformMusicPolled() {
+  yieldToPage();
   pumpInput();
   if (gPlatform.options.clock == ClockKind::Real) deliverDueTicks();
 }

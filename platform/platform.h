@@ -50,6 +50,8 @@ void platformWaitRetrace();     // virtual: one tick; real: waits for and delive
 // one tick when no waitRetrace came since the last frame; real clock: the ticks due.
 void platformPresent(const uint8_t* pixels, int width, int height, int bpp);
 void platformMusicPolled();     // real: the ticks due; virtual: none
+// Sleeps on the real clock (in the browser, while the page runs).
+void platformSleep(int milliseconds);
 
 // Real clock: the next tick falls due one period from now (the kit's timer starts);
 // ticks missed before are dropped.

@@ -1,9 +1,7 @@
 // The sound kit's set-up screen: choose the audio output in the window. Enter accepts,
 // Escape (or closing the window) leaves. Without a window, and with "-auto", the
 // preselected output is accepted at once; "-ns" preselects no sound.
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "program/sound_setup.h"
@@ -71,7 +69,7 @@ bool runSoundSetupScreen(bool& useDevice) {
       if (event.key.code == kKeyUp || event.key.code == kKeyDown) selected = 1 - selected;
     }
     if (closed) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    platformSleep(15);
   }
 }
 
