@@ -5,9 +5,9 @@
 // build keeps -ffp-contract=off, so no compiler may fuse or reorder them.
 #include "core/vmath.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace vrk::vmath {
 namespace {
@@ -18,13 +18,25 @@ constexpr double kPio2Lo = 0x1.1a62633145c07p-54;
 constexpr double kPi = 0x1.921fb54442d18p+1;
 constexpr double kPiLo = 0x1.1a62633145c07p-53;
 
-uint32_t highWord(double x) { return static_cast<uint32_t>(std::bit_cast<uint64_t>(x) >> 32); }
-uint32_t lowWord(double x) { return static_cast<uint32_t>(std::bit_cast<uint64_t>(x)); }
-double withLowWordCleared(double x) { return std::bit_cast<double>(std::bit_cast<uint64_t>(x) & 0xffffffff00000000ull); }
-double absolute(double x) { return std::bit_cast<double>(std::bit_cast<uint64_t>(x) & 0x7fffffffffffffffull); }
+uint64_t bitsOf(double x) {
+  uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+
+double fromBits(uint64_t bits) {
+  double x;
+  std::memcpy(&x, &bits, sizeof x);
+  return x;
+}
+
+uint32_t highWord(double x) { return static_cast<uint32_t>(bitsOf(x) >> 32); }
+uint32_t lowWord(double x) { return static_cast<uint32_t>(bitsOf(x)); }
+double withLowWordCleared(double x) { return fromBits(bitsOf(x) & 0xffffffff00000000ull); }
+double absolute(double x) { return fromBits(bitsOf(x) & 0x7fffffffffffffffull); }
 
 // 2^e for -1022 <= e <= 1023, built from its bits.
-double powerOfTwo(int e) { return std::bit_cast<double>(static_cast<uint64_t>(e + 1023) << 52); }
+double powerOfTwo(int e) { return fromBits(static_cast<uint64_t>(e + 1023) << 52); }
 
 // sin(x + y) for |x + y| <= pi/4, y the tail of a reduced argument (0 when tailed is false).
 double sinKernel(double x, double y, bool tailed) {
@@ -79,7 +91,7 @@ struct Reduced {
 // x = (m 2^e) reduced modulo pi/2 for finite |x| >= 2^19 pi: m times 192 bits of 2/pi,
 // taken where the product's integer part modulo 4 and fraction begin.
 Reduced reduceHuge(double x) {
-  const uint64_t bits = std::bit_cast<uint64_t>(absolute(x));
+  const uint64_t bits = bitsOf(absolute(x));
   const uint64_t m = (bits & 0xfffffffffffffull) | 0x10000000000000ull;
   const int e = static_cast<int>(bits >> 52) - 1075;
   // Bits of 2/pi before `start` add multiples of 4 to x 2/pi: skipped.
