@@ -1,7 +1,8 @@
 // Browser smoke test of the page: headless Chromium opens it, clicks the start screen, and
 // checks that the canvas shows a picture (from screenshots: a WebGL canvas reads back black
-// from script), that sound reaches the speakers (an analyser beside every connection to the
-// output), and that Escape held ends the show with the banner on the console.
+// from script), that after Enter on the sound set-up screen sound reaches the output (an
+// analyser beside every connection to it), and that Escape held ends the show with the
+// banner on the console.
 // Usage: node web/smoke.mjs URL CHROMIUM USER_DATA_DIR (puppeteer-core on NODE_PATH).
 import { createRequire } from 'node:module';
 
@@ -79,13 +80,15 @@ try {
     return lit > 0;
   });
   console.log('picture: ' + lit + ' lit pixels on the canvas');
+  // The sound set-up screen comes first: Enter accepts the preselected output.
+  await page.focus('#canvas');
+  await page.keyboard.press('Enter');
   let peak = 0;
   await waitFor('the sound stays silent', 60, async () => {
     peak = await page.evaluate(() => window.vrkPeak);
     return peak > 0.001;
   });
   console.log('sound: peak ' + peak.toFixed(3));
-  await page.focus('#canvas');
   await page.keyboard.down('Escape');
   await waitFor('no end banner after Escape', 180, async () =>
     consoleLines.some((line) => line.includes(kBanner)) &&
