@@ -144,7 +144,7 @@ build_program() {
   mkdir -p "$obj"
   local flags="-std=c++20 -O2 -fexceptions -Wall -Wextra -Wshadow -Wno-missing-field-initializers"
   flags+=" -ffp-contract=off -fno-fast-math -I$root -I$deps/include -I$deps/include/SDL2"
-  local link="-fexceptions -sASYNCIFY -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -lnodefs.js"
+  local link="-O2 -fexceptions -sASYNCIFY -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -lnodefs.js"
   link+=" -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['\$\$autoResumeAudioContext','\$\$dynCall']"
   link+=" --pre-js $root/web/pre.js --preload-file $out/data@/data"
   {
@@ -200,9 +200,10 @@ run_tests() {
   rm -rf "$t"
   mkdir -p "$t"
   build/vrk --data "$out/data" --headless --frame-hashes "$t/native-hashes.txt" >"$t/native.txt"
-  # In node the host's files are under /host and the working folder is the same.
-  (cd "$root" && node --no-experimental-fetch "$out/vrk.js" --data /data --headless \
-    --frame-hashes "build-web/test/wasm-hashes.txt" >"$t/wasm.txt")
+  # In node the host's files are under /host, the working folder is the same, and the packed
+  # data is read from it.
+  (cd "$out" && node --no-experimental-fetch vrk.js --data /data --headless \
+    --frame-hashes test/wasm-hashes.txt >"$t/wasm.txt")
   cmp "$t/native.txt" "$t/wasm.txt" || { echo "web: the output differs from the native program's"; exit 1; }
   local frames
   frames=$(wc -l <"$t/native-hashes.txt")
