@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/constants.h"
 #include "effects/block_mapper.h"
 #include "effects/displacement.h"
 #include "effects/effect_tables.h"
@@ -17,9 +18,7 @@
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
-constexpr int kPixels = kWidth * kHeight;
+constexpr int kPixels = vrk::kScreenWidth * vrk::kScreenHeight;
 
 // Screen, tables and effect data shared by all cases, built once.
 struct EffectBench {
@@ -36,7 +35,7 @@ struct EffectBench {
   std::vector<uint32_t> maps[3];
 
   EffectBench() {
-    vrk::setScreenValues(kWidth, kHeight, 15);
+    vrk::setScreenValues(vrk::kScreenWidth, vrk::kScreenHeight, 15);
     vrk::initEffectTables();
     for (size_t i = 0; i < texture.size(); ++i) texture[i] = static_cast<uint8_t>(vrk::rand());
     for (size_t i = 0; i < clut.size(); ++i) clut[i] = static_cast<uint16_t>(vrk::rand());
@@ -84,7 +83,7 @@ EffectBench& bench() {
 void BM_BlockMapper(benchmark::State& state) {
   EffectBench& b = bench();
   for (auto _ : state) {
-    vrk::drawBlockGrid(b.grid.data(), vrk::backBuffer, kWidth, b.clut.data(), b.texture.data());
+    vrk::drawBlockGrid(b.grid.data(), vrk::backBuffer, vrk::kScreenWidth, b.clut.data(), b.texture.data());
     benchmark::ClobberMemory();
   }
 }

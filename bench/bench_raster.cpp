@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/constants.h"
 #include "engine/scene.h"
 #include "raster/clip.h"
 #include "raster/fillers.h"
@@ -24,9 +25,6 @@
 
 namespace vrk {
 namespace {
-
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
 
 struct ScreenTriangle {
   float x[3], y[3];  // screen position, pixels
@@ -46,8 +44,10 @@ std::vector<ScreenTriangle> makeTriangles(Workload workload) {
       ScreenTriangle t{};
       const float jitter = static_cast<float>(rng() % 16);
       // Upper-left or lower-right half of the screen.
-      const float xs[2][3] = {{jitter, jitter, kWidth - jitter}, {kWidth - jitter, jitter, kWidth - jitter}};
-      const float ys[2][3] = {{jitter, kHeight - jitter, jitter}, {jitter, kHeight - jitter, kHeight - jitter}};
+      const float xs[2][3] = {{jitter, jitter, kScreenWidth - jitter},
+                              {kScreenWidth - jitter, jitter, kScreenWidth - jitter}};
+      const float ys[2][3] = {{jitter, kScreenHeight - jitter, jitter},
+                              {jitter, kScreenHeight - jitter, kScreenHeight - jitter}};
       for (int k = 0; k < 3; ++k) {
         t.x[k] = xs[upper ? 0 : 1][k];
         t.y[k] = ys[upper ? 0 : 1][k];
@@ -59,7 +59,7 @@ std::vector<ScreenTriangle> makeTriangles(Workload workload) {
     return triangles;
   }
   const float size = workload == Workload::kSmall ? 5.0f : 20.0f;
-  std::uniform_real_distribution<float> px(0, kWidth - size - 1), py(0, kHeight - size - 1), texel(0, 200);
+  std::uniform_real_distribution<float> px(0, kScreenWidth - size - 1), py(0, kScreenHeight - size - 1), texel(0, 200);
   for (int i = 0; i < 2000; ++i) {
     const float x = px(rng), y = py(rng), u = texel(rng), v = texel(rng);
     // Top, lower left, lower right: counter-clockwise with y downward.
@@ -97,13 +97,13 @@ struct BenchTexture {
 void benchOurRasterizer(benchmark::State& state, Workload workload, TriangleProc filler) {
   const std::vector<ScreenTriangle> triangles = makeTriangles(workload);
   resetFramebuffer();
-  setScreenValues(kWidth, kHeight, 15);
+  setScreenValues(kScreenWidth, kScreenHeight, 15);
   resetRasterState();
   BenchTexture texture;
   currentTexture = &texture.slot;
   triangleProc = filler;
   const PolygonProc polygon = filler == fillPersp ? clipPolygonPersp : clipPolygonUV;
-  for (int i = 0; i < kWidth * kHeight; ++i) backBuffer[i] = 0;
+  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) backBuffer[i] = 0;
   for (auto _ : state) {
     for (const ScreenTriangle& t : triangles) {
       Vertex v[3] = {};
@@ -119,7 +119,7 @@ void benchOurRasterizer(benchmark::State& state, Workload workload, TriangleProc
     benchmark::DoNotOptimize(backBuffer[0]);
   }
   int covered = 0;
-  for (int i = 0; i < kWidth * kHeight; ++i) covered += backBuffer[i] != 0;
+  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) covered += backBuffer[i] != 0;
   state.counters["covered"] = covered;
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   resetRasterState();
@@ -129,16 +129,16 @@ void benchOurRasterizer(benchmark::State& state, Workload workload, TriangleProc
 // One OSMesa context per process, RGBA 8 bits per channel, no depth buffer.
 struct MesaContext {
   OSMesaContext context = nullptr;
-  std::vector<uint8_t> colour = std::vector<uint8_t>(kWidth * kHeight * 4);
+  std::vector<uint8_t> colour = std::vector<uint8_t>(kScreenWidth * kScreenHeight * 4);
   GLuint texture = 0;
   bool ready = false;
   MesaContext() {
     context = OSMesaCreateContextExt(OSMESA_RGBA, 0, 0, 0, nullptr);
-    if (!context || !OSMesaMakeCurrent(context, colour.data(), GL_UNSIGNED_BYTE, kWidth, kHeight)) return;
-    glViewport(0, 0, kWidth, kHeight);
+    if (!context || !OSMesaMakeCurrent(context, colour.data(), GL_UNSIGNED_BYTE, kScreenWidth, kScreenHeight)) return;
+    glViewport(0, 0, kScreenWidth, kScreenHeight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, kWidth, kHeight, 0, -1, 1);
+    glOrtho(0, kScreenWidth, kScreenHeight, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glDisable(GL_DEPTH_TEST);
@@ -202,7 +202,7 @@ void benchMesa(benchmark::State& state, Workload workload) {
     glFinish();
   }
   int covered = 0;
-  for (int i = 0; i < kWidth * kHeight; ++i) covered += mesa.colour[i * 4 + 3] != 0;
+  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) covered += mesa.colour[i * 4 + 3] != 0;
   state.counters["covered"] = covered;
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/constants.h"
 #include "core/engine_state.h"
 #include "engine/pipeline.h"
 #include "engine/read3ds.h"
@@ -20,16 +21,14 @@
 namespace vrk {
 namespace {
 
-// The shared corpus beside the source tree (or beside the folder of a worktree).
-std::string corpusScene(const char* name) {
+// A scene of the test fixtures (tests/fixtures/3ds, real files made by other programs).
+std::string fixtureScene(const char* name) {
   const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path().parent_path();
-  std::filesystem::path path = source.parent_path() / "shared" / "corpus" / "3ds" / name;
-  if (!std::filesystem::exists(path)) path = source.parent_path().parent_path() / "shared" / "corpus" / "3ds" / name;
-  return path.string();
+  return (source / "tests" / "fixtures" / "3ds" / name).string();
 }
 
 void BM_Read3dsCorpus(benchmark::State& state, const char* name) {
-  const std::string path = corpusScene(name);
+  const std::string path = fixtureScene(name);
   // The reader reports its progress on the console: send it to /dev/null meanwhile.
   std::fflush(stdout);
   const int console = dup(STDOUT_FILENO);
@@ -119,7 +118,7 @@ void buildGridScene(Scene& s, int rows, int columns, int frames) {
 }
 
 void BM_PipelineFrame5000Faces(benchmark::State& state) {
-  setScreenValues(320, 240, 15);
+  setScreenValues(kScreenWidth, kScreenHeight, 15);
   fogDistance = 512000.0f;
   Scene scene;
   buildGridScene(scene, 50, 50, 256);  // 5000 faces

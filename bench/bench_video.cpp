@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "core/constants.h"
 #include "core/timer.h"
 #include "platform/platform.h"
 #include "video/fades.h"
@@ -11,9 +12,7 @@
 namespace vrk {
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
-constexpr int kPixels = kWidth * kHeight;
+constexpr int kPixels = kScreenWidth * kScreenHeight;
 
 void fillPattern(uint16_t* pixels, int count) {
   for (int i = 0; i < count; ++i) pixels[i] = static_cast<uint16_t>(i * 2654435761u >> 17);
@@ -22,7 +21,7 @@ void fillPattern(uint16_t* pixels, int count) {
 // The copy to the linear frame buffer: a block copy at 15 bits, a conversion at 16.
 void BM_CopyBackBufferToScreen(benchmark::State& state) {
   resetFramebuffer();
-  setScreenValues(kWidth, kHeight, static_cast<int>(state.range(0)));
+  setScreenValues(kScreenWidth, kScreenHeight, static_cast<int>(state.range(0)));
   fillPattern(backBuffer, kPixels);
   std::vector<uint8_t> screen(kPixels * 2);
   screenPointer = screen.data();
@@ -39,7 +38,7 @@ BENCHMARK(BM_CopyBackBufferToScreen)->Arg(15)->Arg(16);
 void BM_PresentFrameHeadless(benchmark::State& state) {
   resetPlatform();
   resetFramebuffer();
-  setScreenValues(kWidth, kHeight, 16);
+  setScreenValues(kScreenWidth, kScreenHeight, 16);
   fillPattern(backBuffer, kPixels);
   std::vector<uint8_t> screen(kPixels * 2);
   screenPointer = screen.data();
@@ -52,7 +51,7 @@ BENCHMARK(BM_PresentFrameHeadless);
 // One running fade channel over the whole back buffer.
 void BM_ApplyFades(benchmark::State& state) {
   resetFramebuffer();
-  setScreenValues(kWidth, kHeight, 15);
+  setScreenValues(kScreenWidth, kScreenHeight, 15);
   initFades();
   fillPattern(backBuffer, kPixels);
   fadeOutToBlack(1000000);  // stays at level 31: the cost of one channel per frame

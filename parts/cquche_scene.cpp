@@ -21,19 +21,12 @@
 
 namespace vrk {
 
-Scene cqucheScene;
-uint16_t* cqucheSource = nullptr;
-uint16_t* cqucheDesign = nullptr;
-uint32_t* tete_table1 = nullptr;
-uint32_t* tete_table2 = nullptr;
-uint32_t* tete_table3 = nullptr;
-int32_t cquchePhase2 = 0;
-int32_t cqucheLayerPhase = 0;
+CqucheSceneState cquchePart;
 
 namespace {
 
 constexpr size_t kSourceBytes = 256 * 256 * 2;
-constexpr int kDesignPixels = 320 * 200;  // added as one run
+constexpr int kDesignPixels = kWidePixels;  // added as one run
 constexpr size_t kDesignBytes = kDesignPixels * 2;
 constexpr int kDarkenBase = 16;           // background darkened at 16 to 23
 constexpr int kDarkenSpread = 8;
@@ -44,17 +37,17 @@ constexpr int kEndPosition = 4;
 constexpr uint32_t kSecondMapsPosition = 3;
 
 void drawBackground() {
-  if (cquchePhase2 == 0) {
-    const Layer layers[] = {{tete_table1, layerOffsetX[0], layerOffsetY[0]},
-                            {tete_table2, layerOffsetX[1], layerOffsetY[1]},
-                            {tete_table2, layerOffsetX[2], layerOffsetY[2]},
-                            {tete_table1, layerOffsetX[3], layerOffsetY[3]}};
-    drawLayers(layers, 4, cqucheLayerPhase, cqucheSource, backBuffer);
+  if (cquchePart.cquchePhase2 == 0) {
+    const Layer layers[] = {{cquchePart.tete_table1, layerOffsetX[0], layerOffsetY[0]},
+                            {cquchePart.tete_table2, layerOffsetX[1], layerOffsetY[1]},
+                            {cquchePart.tete_table2, layerOffsetX[2], layerOffsetY[2]},
+                            {cquchePart.tete_table1, layerOffsetX[3], layerOffsetY[3]}};
+    drawLayers(layers, 4, cquchePart.cqucheLayerPhase, cquchePart.cqucheSource, backBuffer);
   } else {
-    const Layer layers[] = {{tete_table3, layerOffsetX[0], layerOffsetY[0]},
-                            {tete_table3, layerOffsetX[1], layerOffsetY[1]},
-                            {tete_table3, layerOffsetX[2], layerOffsetY[2]}};
-    drawLayers(layers, 3, cqucheLayerPhase, cqucheSource, backBuffer);
+    const Layer layers[] = {{cquchePart.tete_table3, layerOffsetX[0], layerOffsetY[0]},
+                            {cquchePart.tete_table3, layerOffsetX[1], layerOffsetY[1]},
+                            {cquchePart.tete_table3, layerOffsetX[2], layerOffsetY[2]}};
+    drawLayers(layers, 3, cquchePart.cqucheLayerPhase, cquchePart.cqucheSource, backBuffer);
   }
 }
 
@@ -62,7 +55,7 @@ void drawBackground() {
 void addDesign() {
   const int column = rand() % 4;
   const int row = 10 + rand() % 16;
-  additiveSpan(backBuffer + row * screenWidth + column, cqucheDesign, kDesignPixels);
+  additiveSpan(backBuffer + row * screenWidth + column, cquchePart.cqucheDesign, kDesignPixels);
 }
 
 bool meshVisible(const Scene& scene, const Mesh& mesh) {
@@ -71,9 +64,17 @@ bool meshVisible(const Scene& scene, const Mesh& mesh) {
 
 float nonZero(float z) { return z == 0.0f ? 1.0f : z; }
 
+void freeBuffers() {
+  freeBuffer(cquchePart.tete_table1);
+  freeBuffer(cquchePart.tete_table2);
+  freeBuffer(cquchePart.tete_table3);
+  freeBuffer(cquchePart.cqucheSource);
+  freeBuffer(cquchePart.cqucheDesign);
+}
+
 }  // namespace
 
-void cqucheTick() { advanceOscillators(cqucheLayerPhase); }
+void cqucheTick() { advanceOscillators(cquchePart.cqucheLayerPhase); }
 
 bool cqucheGhostRow(uint32_t row) { return row % 3 == 0 || row % 5 == 0; }
 
@@ -122,64 +123,57 @@ void cqucheDebugPass() {
 }
 
 void loadCqucheScene() {
-  vrk_loadPackedRaw_15bpp(&cqucheSource, "datas\\bizarmap.vpk", kSourceBytes);
-  vrk_loadPackedRaw_15bpp(&cqucheDesign, "datas\\design.vpk", kDesignBytes);
-  loadScenePart(cqucheScene, "scenes\\cquche\\cquche.3ds", "scenes\\cquche\\cquche.tex", "NONE");
-  tete_table1 = buildDisplacementMap("datas\\bizarx1.vpk", "datas\\bizary1.vpk", "tete_table1");
-  tete_table2 = buildDisplacementMap("datas\\bizarx2.vpk", "datas\\bizary2.vpk", "tete_table2");
-  tete_table3 = buildDisplacementMap("datas\\x4.vpk", "datas\\y4.vpk", "tete_table3");
+  vrk_loadPackedRaw_15bpp(&cquchePart.cqucheSource, "datas\\bizarmap.vpk", kSourceBytes);
+  vrk_loadPackedRaw_15bpp(&cquchePart.cqucheDesign, "datas\\design.vpk", kDesignBytes);
+  loadScenePart(cquchePart.cqucheScene, "scenes\\cquche\\cquche.3ds", "scenes\\cquche\\cquche.tex", "NONE");
+  cquchePart.tete_table1 = buildDisplacementMap("datas\\bizarx1.vpk", "datas\\bizary1.vpk", "tete_table1");
+  cquchePart.tete_table2 = buildDisplacementMap("datas\\bizarx2.vpk", "datas\\bizary2.vpk", "tete_table2");
+  cquchePart.tete_table3 = buildDisplacementMap("datas\\x4.vpk", "datas\\y4.vpk", "tete_table3");
 }
 
+namespace {
+
+bool cqucheEnded() { return musicPosition >= kEndPosition; }
+
+void computeCqucheOffsets() { computeOffsets(kHeadAmplitudes); }
+
+// The background: the third map from music position 3 on.
+void drawCqucheBackground() {
+  if (musicPosition == kSecondMapsPosition) cquchePart.cquchePhase2 = 1;
+  drawBackground();
+}
+
+void darkenBackground() { darkenPixels(backBuffer, screenWidth * screenHeight, kDarkenBase + rand() % kDarkenSpread); }
+
+// The ghost on its rows, the wireframe debug pass while Q is held and "design" twice.
+void addCqucheOverlays() {
+  forceRenderType = 0;
+  if (cqucheGhostRow(musicRow)) cqucheGhostPass();
+  if (keyState[kKeyQ]) cqucheDebugPass();
+  addDesign();
+  addDesign();
+}
+
+}  // namespace
+
 void runCqucheScene() {
-  currentFrame = 0;
-  currentScene = &cqucheScene;
-  tickHook = cqucheTick;
-  timerFrame = 0;
-  const int pixels = screenWidth * screenHeight;
-  while (!escapeHeld() && musicPosition < kEndPosition) {
-    computeOffsets(kHeadAmplitudes);
-    clearViewport();
-    if (musicPosition == kSecondMapsPosition) cquchePhase2 = 1;
-    drawBackground();
-    pollMusicStatus();
-    currentFrame = frameFromTimer(cqucheScene);
-    darkenPixels(backBuffer, pixels, kDarkenBase + rand() % kDarkenSpread);
-    renderSceneFrame();
-    if (backspaceHeld()) drawDebugOverlay();
-    forceRenderType = 0;
-    if (cqucheGhostRow(musicRow)) cqucheGhostPass();
-    if (keyState[kKeyQ]) cqucheDebugPass();
-    addDesign();
-    addDesign();
-    finishFrame();
-  }
+  startScenePart(cquchePart.cqucheScene, 0, cqucheTick);
+  runSceneLoop(cquchePart.cqucheScene, {.endedBeforeFrame = cqucheEnded,
+                                        .beforeClear = computeCqucheOffsets,
+                                        .afterClear = drawCqucheBackground,
+                                        .beforeScene = darkenBackground,
+                                        .drawAdditions = addCqucheOverlays});
 }
 
 void freeCqucheScene() {
-  sceneRelease(cqucheScene);
-  for (uint32_t** map : {&tete_table1, &tete_table2, &tete_table3}) {
-    std::free(*map);
-    *map = nullptr;
-  }
-  std::free(cqucheSource);
-  cqucheSource = nullptr;
-  std::free(cqucheDesign);
-  cqucheDesign = nullptr;
+  sceneRelease(cquchePart.cqucheScene);
+  freeBuffers();
 }
 
 void resetCqucheScene() {
-  freeSceneArrays(cqucheScene);
-  cqucheScene = Scene{};
-  for (uint32_t** map : {&tete_table1, &tete_table2, &tete_table3}) {
-    std::free(*map);
-    *map = nullptr;
-  }
-  std::free(cqucheSource);
-  cqucheSource = nullptr;
-  std::free(cqucheDesign);
-  cqucheDesign = nullptr;
-  cquchePhase2 = 0;
-  cqucheLayerPhase = 0;
+  freeSceneArrays(cquchePart.cqucheScene);
+  freeBuffers();
+  cquchePart = CqucheSceneState{};
 }
 
 }  // namespace vrk

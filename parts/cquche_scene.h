@@ -9,16 +9,18 @@
 
 namespace vrk {
 
-constexpr int kKeyQ = 0x10;  // scan code of Q: holds the wireframe debug pass
-
-extern Scene cqucheScene;        // the part's scene record
-extern uint16_t* cqucheSource;   // "bizarmap", RGB555 256 x 256: the background's source picture
-extern uint16_t* cqucheDesign;   // "design", RGB555 320 x 200
-extern uint32_t* tete_table1;    // head map 1, 512 x 512 packed positions
-extern uint32_t* tete_table2;    // head map 2
-extern uint32_t* tete_table3;    // head map 3, from music position 3
-extern int32_t cquchePhase2;     // 1 once music position 3 was seen: background uses map 3
-extern int32_t cqucheLayerPhase; // this part's oscillator phase, ticks
+// State of the cquche scene part.
+struct CqucheSceneState {
+  Scene cqucheScene;                 // the part's scene record
+  uint16_t* cqucheSource = nullptr;  // "bizarmap", RGB555 256 x 256: the background's source picture
+  uint16_t* cqucheDesign = nullptr;  // "design", RGB555 320 x 200
+  uint32_t* tete_table1 = nullptr;   // head map 1, 512 x 512 packed positions
+  uint32_t* tete_table2 = nullptr;   // head map 2
+  uint32_t* tete_table3 = nullptr;   // head map 3, from music position 3
+  int32_t cquchePhase2 = 0;          // 1 once music position 3 was seen: background uses map 3
+  int32_t cqucheLayerPhase = 0;      // this part's oscillator phase, ticks
+};
+extern CqucheSceneState cquchePart;  // the one instance
 
 void cqucheTick();
 
@@ -31,7 +33,7 @@ void cqucheGhostPass();
 // The wireframe pass of the Q key: every mesh of the frame projected with a fixed scale.
 void cqucheDebugPass();
 
-// Frees what the part holds and restores every start value (tests).
+// Releases what the part holds and gives it a fresh state (see resetShowState).
 void resetCqucheScene();
 
 }  // namespace vrk

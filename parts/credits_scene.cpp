@@ -26,21 +26,13 @@
 
 namespace vrk {
 
-Scene creditsScene;
-uint16_t* creditPictures[kCreditPictures] = {};
-uint16_t* sequenceAPictures[kSequenceFrames] = {};
-uint16_t* sequenceBPictures[kSequenceFrames] = {};
-volatile int32_t creditsSeqA = 0;
-volatile int32_t creditsSeqB = 0;
-const uint16_t* creditsSeqAPicture = nullptr;
-const uint16_t* creditsSeqBPicture = nullptr;
-int32_t creditFlashLatch[kCreditPictures] = {};
+CreditsSceneState creditsPart;
 
 const int kSequenceTable[kSequenceLength] = {1, 2, 3, 4, 5, 4, 3, 2, 1, 1, 1, 1, 1, 2, 3, 4, 5};
 
 namespace {
 
-constexpr int kCreditWidth = 320;
+constexpr int kCreditWidth = kScreenWidth;
 constexpr int kCreditHeight = 200;
 constexpr size_t kCreditBytes = kCreditWidth * kCreditHeight * 2;  // 128000
 constexpr int kSequenceSide = 200;                                 // pictures are 200 x 200
@@ -71,7 +63,7 @@ void drawCreditPicture(int picture) {
   const size_t start = static_cast<size_t>(row) * static_cast<size_t>(screenWidth) + static_cast<size_t>(column);
   if (start >= pixels) return;
   const size_t count = std::min(kCreditBytes / 2, pixels - start);
-  std::memcpy(backBuffer + start, creditPictures[picture], count * 2);
+  std::memcpy(backBuffer + start, creditsPart.creditPictures[picture], count * 2);
 }
 
 // Sequence frame of a counter value, or null outside 1 to 17.
@@ -89,16 +81,13 @@ void addSequencePicture(const uint16_t* picture, int x, int y, int sourceY, int 
 }
 
 void freeList(uint16_t** pictures, int count) {
-  for (int i = 0; i < count; ++i) {
-    std::free(pictures[i]);
-    pictures[i] = nullptr;
-  }
+  for (int i = 0; i < count; ++i) freeBuffer(pictures[i]);
 }
 
 void freePictures() {
-  freeList(creditPictures, kCreditPictures);
-  freeList(sequenceAPictures, kSequenceFrames);
-  freeList(sequenceBPictures, kSequenceFrames);
+  freeList(creditsPart.creditPictures, kCreditPictures);
+  freeList(creditsPart.sequenceAPictures, kSequenceFrames);
+  freeList(creditsPart.sequenceBPictures, kSequenceFrames);
 }
 
 }  // namespace
@@ -115,93 +104,91 @@ int creditWindow(uint32_t position, uint32_t row) {
 
 void creditsTick() {
   if (tickCount % kSequenceTickStep == 0) {
-    if (creditsSeqA > 0) creditsSeqA = creditsSeqA + 1;
-    if (creditsSeqB > 0) creditsSeqB = creditsSeqB + 1;
+    if (creditsPart.creditsSeqA > 0) creditsPart.creditsSeqA = creditsPart.creditsSeqA + 1;
+    if (creditsPart.creditsSeqB > 0) creditsPart.creditsSeqB = creditsPart.creditsSeqB + 1;
   }
-  if (musicPosition == 1 && musicRow == 32) creditsSeqA = 1;
-  if (musicPosition == 2 && musicRow == 0) creditsSeqB = 1;
+  if (musicPosition == 1 && musicRow == 32) creditsPart.creditsSeqA = 1;
+  if (musicPosition == 2 && musicRow == 0) creditsPart.creditsSeqB = 1;
   if (musicPosition == 2 && musicRow == 32) {
-    creditsSeqA = 1;
-    creditsSeqB = 1;
+    creditsPart.creditsSeqA = 1;
+    creditsPart.creditsSeqB = 1;
   }
 }
 
 void loadCreditsScene() {
-  for (int i = 0; i < kCreditPictures; ++i) vrk_loadPackedRaw_15bpp(&creditPictures[i], kCreditFiles[i], kCreditBytes);
-  for (int i = 0; i < kSequenceFrames; ++i) {
-    vrk_loadPackedRaw_15bpp(&sequenceAPictures[i], kSequenceAFiles[i], kSequenceBytes);
+  for (int i = 0; i < kCreditPictures; ++i) {
+    vrk_loadPackedRaw_15bpp(&creditsPart.creditPictures[i], kCreditFiles[i], kCreditBytes);
   }
   for (int i = 0; i < kSequenceFrames; ++i) {
-    vrk_loadPackedRaw_15bpp(&sequenceBPictures[i], kSequenceBFiles[i], kSequenceBytes);
+    vrk_loadPackedRaw_15bpp(&creditsPart.sequenceAPictures[i], kSequenceAFiles[i], kSequenceBytes);
   }
-  loadScenePart(creditsScene, "scenes\\intro\\introm27.3ds", "scenes\\intro\\introm27.tex",
+  for (int i = 0; i < kSequenceFrames; ++i) {
+    vrk_loadPackedRaw_15bpp(&creditsPart.sequenceBPictures[i], kSequenceBFiles[i], kSequenceBytes);
+  }
+  loadScenePart(creditsPart.creditsScene, "scenes\\intro\\introm27.3ds", "scenes\\intro\\introm27.tex",
                 "SCENES\\INTRO\\INTROM27.VPK");
 }
 
-void runCreditsScene() {
-  timerFrame = 0;
-  currentFrame = 0;
-  tickCount = 0;
-  tickHook = creditsTick;
-  fadeInFromWhite(3);
-  while (!escapeHeld() && musicPosition < kEndPosition) {
-    pollMusicStatus();
-    currentFrame = frameFromTimer(creditsScene);
-    clearViewport();
+namespace {
 
-    const int window = creditWindow(musicPosition, musicRow);
-    if (window >= 0) {
-      drawCreditPicture(window);
-      if (!creditFlashLatch[window]) {
-        creditFlashLatch[window] = 1;
-        fadeInFromWhite(1);
-      }
-      forcedRenderType = RENDER_WIRE;
-      lineIntensity = kWireIntensity;
-      forceRenderType = 1;
-    } else {
-      viewXMin = 0.0f;
-      viewYMin = 0.0f;
-      viewXMax = static_cast<float>(screenWidth);
-      viewYMax = static_cast<float>(screenHeight);
-      updateProjectionCenter();
-      forceRenderType = 0;
+bool creditsEnded() { return musicPosition >= kEndPosition; }
+
+// The credit picture of the window under the wireframe scene, or the whole screen as
+// the viewport and the scene as it is.
+void setUpCreditsScene() {
+  const int window = creditWindow(musicPosition, musicRow);
+  if (window >= 0) {
+    drawCreditPicture(window);
+    if (!creditsPart.creditFlashLatch[window]) {
+      creditsPart.creditFlashLatch[window] = 1;
+      fadeInFromWhite(1);
     }
-
-    currentScene = &creditsScene;
-    renderSceneFrame();
-
-    if (const uint16_t* picture = sequencePicture(creditsSeqA, sequenceAPictures)) {
-      creditsSeqAPicture = picture;
-      addSequencePicture(picture, 120, 60, 0, 199, 199);
-    }
-    if (const uint16_t* picture = sequencePicture(creditsSeqB, sequenceBPictures)) {
-      creditsSeqBPicture = picture;
-      addSequencePicture(picture, 0, 0, 10, 199, 189);
-    }
-
-    applyFades();
-    if (backspaceHeld()) drawDebugOverlay();
-    waitRetrace();
-    presentFrame();
+    forcedRenderType = RENDER_WIRE;
+    lineIntensity = kWireIntensity;
+    forceRenderType = 1;
+  } else {
+    viewXMin = 0.0f;
+    viewYMin = 0.0f;
+    viewXMax = static_cast<float>(screenWidth);
+    viewYMax = static_cast<float>(screenHeight);
+    updateProjectionCenter();
+    forceRenderType = 0;
   }
+}
+
+void addSequencePictures() {
+  if (const uint16_t* picture = sequencePicture(creditsPart.creditsSeqA, creditsPart.sequenceAPictures)) {
+    creditsPart.creditsSeqAPicture = picture;
+    addSequencePicture(picture, 120, 60, 0, 199, 199);
+  }
+  if (const uint16_t* picture = sequencePicture(creditsPart.creditsSeqB, creditsPart.sequenceBPictures)) {
+    creditsPart.creditsSeqBPicture = picture;
+    addSequencePicture(picture, 0, 0, 10, 199, 189);
+  }
+}
+
+}  // namespace
+
+void runCreditsScene() {
+  tickCount = 0;
+  startScenePart(creditsPart.creditsScene, 0, creditsTick);
+  fadeInFromWhite(3);
+  runSceneLoop(creditsPart.creditsScene, {.endedBeforeFrame = creditsEnded,
+                                          .beforeScene = setUpCreditsScene,
+                                          .debugOverlay = DebugOverlayAt::AfterFades,
+                                          .drawAdditions = addSequencePictures});
 }
 
 void freeCreditsScene() {
   freePictures();
   tickHook = emptyTickHook;
-  sceneRelease(creditsScene);
+  sceneRelease(creditsPart.creditsScene);
 }
 
 void resetCreditsScene() {
   freePictures();
-  freeSceneArrays(creditsScene);
-  creditsScene = Scene{};
-  creditsSeqA = 0;
-  creditsSeqB = 0;
-  creditsSeqAPicture = nullptr;
-  creditsSeqBPicture = nullptr;
-  std::fill(std::begin(creditFlashLatch), std::end(creditFlashLatch), 0);
+  freeSceneArrays(creditsPart.creditsScene);
+  creditsPart = CreditsSceneState{};
 }
 
 }  // namespace vrk

@@ -13,15 +13,19 @@ constexpr int kSequenceFrames = 5;      // im16_01 to im16_05 and im17_01 to im1
 constexpr int kSequenceLength = 17;     // counter values 1 to 17 show a frame
 constexpr int kSequenceTickStep = 12;   // ticks per sequence frame
 
-extern Scene creditsScene;                               // the part's scene record
-extern uint16_t* creditPictures[kCreditPictures];        // RGB555, 320 x 200 each
-extern uint16_t* sequenceAPictures[kSequenceFrames];     // im16_0N, RGB555, 200 x 200
-extern uint16_t* sequenceBPictures[kSequenceFrames];     // im17_0N, RGB555, 200 x 200
-extern volatile int32_t creditsSeqA;                     // sequence A counter: 0 idle, 1..17 a frame, then past the end
-extern volatile int32_t creditsSeqB;                     // sequence B counter, same meaning
-extern const uint16_t* creditsSeqAPicture;               // picture sequence A showed last
-extern const uint16_t* creditsSeqBPicture;               // picture sequence B showed last
-extern int32_t creditFlashLatch[kCreditPictures];        // 1 once the white flash of that credit picture started
+// State of the credits scene part.
+struct CreditsSceneState {
+  Scene creditsScene;                                 // the part's scene record
+  uint16_t* creditPictures[kCreditPictures] = {};     // RGB555, 320 x 200 each
+  uint16_t* sequenceAPictures[kSequenceFrames] = {};  // im16_0N, RGB555, 200 x 200
+  uint16_t* sequenceBPictures[kSequenceFrames] = {};  // im17_0N, RGB555, 200 x 200
+  volatile int32_t creditsSeqA = 0;                   // sequence A counter: 0 idle, 1..17 a frame, then past the end
+  volatile int32_t creditsSeqB = 0;                   // sequence B counter, same meaning
+  const uint16_t* creditsSeqAPicture = nullptr;       // picture sequence A showed last
+  const uint16_t* creditsSeqBPicture = nullptr;       // picture sequence B showed last
+  int32_t creditFlashLatch[kCreditPictures] = {};     // 1 once the white flash of that credit picture started
+};
+extern CreditsSceneState creditsPart;  // the one instance
 
 // Frame number N (1 to 5) of the sequence pictures for counter values 1 to 17.
 extern const int kSequenceTable[kSequenceLength];
@@ -31,7 +35,7 @@ int creditWindow(uint32_t position, uint32_t row);
 
 void creditsTick();
 
-// Frees what the part holds and restores every start value (tests).
+// Releases what the part holds and gives it a fresh state (see resetShowState).
 void resetCreditsScene();
 
 }  // namespace vrk

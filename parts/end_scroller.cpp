@@ -21,31 +21,26 @@
 
 namespace vrk {
 
-uint16_t* endScrollPicture = nullptr;
-uint16_t* endScrollBackground = nullptr;
-uint8_t* endScrollBuffer2 = nullptr;
-volatile int32_t scrollPosition = 0;
+EndScrollerState endScrollerPart;
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kScreenPixels = kWidth * 240;
-constexpr int kBackgroundPixels = kWidth * 200;
-constexpr int kGhostPixels = kWidth * 238;
-constexpr size_t kScrollPictureBytes = static_cast<size_t>(kWidth) * kScrollPictureRows * 2;  // 1258240
+constexpr int kBackgroundPixels = kWidePixels;
+constexpr int kGhostPixels = kScreenWidth * 238;
+constexpr size_t kScrollPictureBytes = static_cast<size_t>(kScreenWidth) * kScrollPictureRows * 2;  // 1258240
 constexpr size_t kBuffer2Bytes = 153600;
 
 // The scroll picture from (row, column), counted as one run of pixels.
 const uint16_t* scrollSource(int row, int column) {
-  return endScrollPicture + static_cast<size_t>(row) * kWidth + column;
+  return endScrollerPart.endScrollPicture + static_cast<size_t>(row) * kScreenWidth + column;
 }
 
 void drawScrollFrame() {
   const int jitter = musicRow % 8 == 0 ? rand() % 16 : 0;
   const size_t screenPixels = static_cast<size_t>(screenWidth) * screenHeight;
   std::memset(backBuffer, 0, screenPixels * sizeof(uint16_t));
-  std::memcpy(backBuffer, endScrollBackground, kBackgroundPixels * sizeof(uint16_t));
-  const int32_t position = scrollPosition;  // one read: the tick may move it meanwhile
+  std::memcpy(backBuffer, endScrollerPart.endScrollBackground, kBackgroundPixels * sizeof(uint16_t));
+  const int32_t position = endScrollerPart.scrollPosition;  // one read: the tick may move it meanwhile
   additiveSpan(backBuffer, scrollSource(position / 2, rand() % 3 + jitter), kScreenPixels);
   if (rand() % 7 == 0) {
     const int row = std::min((rand() % 8 + position) / 2, kGhostLastRow);
@@ -60,13 +55,13 @@ void drawScrollFrame() {
 
 }  // namespace
 
-void scrollTick() { scrollPosition = (scrollPosition + 1) % kScrollCycle; }
+void scrollTick() { endScrollerPart.scrollPosition = (endScrollerPart.scrollPosition + 1) % kScrollCycle; }
 
 void loadEndScroller() {
-  vrk_loadPackedRaw_15bpp(&endScrollPicture, "datas\\endscrbk.vpk", kScrollPictureBytes);
-  vrk_loadPackedRaw_15bpp(&endScrollBackground, "datas\\image03.vpk", kBackgroundPixels * 2);
-  endScrollBuffer2 = static_cast<uint8_t*>(std::malloc(kBuffer2Bytes));
-  if (!endScrollBuffer2) fatalError("malloc failure - endScrollBuffer2\n");
+  vrk_loadPackedRaw_15bpp(&endScrollerPart.endScrollPicture, "datas\\endscrbk.vpk", kScrollPictureBytes);
+  vrk_loadPackedRaw_15bpp(&endScrollerPart.endScrollBackground, "datas\\image03.vpk", kBackgroundPixels * 2);
+  endScrollerPart.endScrollBuffer2 = static_cast<uint8_t*>(std::malloc(kBuffer2Bytes));
+  if (!endScrollerPart.endScrollBuffer2) fatalError("malloc failure - endScrollBuffer2\n");
 }
 
 void runEndScroller() {
@@ -77,25 +72,25 @@ void runEndScroller() {
     whitenPixels(backBuffer, screenWidth * screenHeight, rand() % 4);
     finishFrame();
   }
-  std::printf("scroll length : %d\n", static_cast<int>(scrollPosition));
+  std::printf("scroll length : %d\n", static_cast<int>(endScrollerPart.scrollPosition));
   std::fflush(stdout);
 }
 
 void freeEndScroller() {
   tickHook = emptyTickHook;
-  std::free(endScrollPicture);
-  std::free(endScrollBackground);
-  std::free(endScrollBuffer2);
-  endScrollPicture = nullptr;
-  endScrollBackground = nullptr;
-  endScrollBuffer2 = nullptr;
+  std::free(endScrollerPart.endScrollPicture);
+  std::free(endScrollerPart.endScrollBackground);
+  std::free(endScrollerPart.endScrollBuffer2);
+  endScrollerPart.endScrollPicture = nullptr;
+  endScrollerPart.endScrollBackground = nullptr;
+  endScrollerPart.endScrollBuffer2 = nullptr;
 }
 
 void resetEndScroller() {
-  endScrollPicture = nullptr;
-  endScrollBackground = nullptr;
-  endScrollBuffer2 = nullptr;
-  scrollPosition = 0;
+  freeBuffer(endScrollerPart.endScrollPicture);
+  freeBuffer(endScrollerPart.endScrollBackground);
+  freeBuffer(endScrollerPart.endScrollBuffer2);
+  endScrollerPart = EndScrollerState{};
 }
 
 }  // namespace vrk

@@ -23,21 +23,12 @@
 
 namespace vrk {
 
-Scene fanScene;
-uint16_t* fanMental = nullptr;
-uint16_t* fanMadame = nullptr;
-uint16_t* secondBuffer = nullptr;
-volatile int32_t fanCounter = 0;
-float fanSavedCenterX = 0.0f;
-float fanSavedCenterY = 0.0f;
+FanSceneState fanPart;
 
 namespace {
 
-constexpr int kFanWidth = 320;
-constexpr int kFanHeight = 240;
-constexpr int kFanPixels = kFanWidth * kFanHeight;  // 76800
-constexpr size_t kMentalBytes = 256 * 256 * 2;
-constexpr size_t kMadameBytes = kFanPixels * 2;
+constexpr int kMentalPixels = 256 * 256;
+constexpr size_t kMadameBytes = kScreenPixels * 2;
 constexpr int kMentalPitch = 256;
 constexpr int kFlashDarkenBase = 8;   // flash frames darkened at 8 to 22
 constexpr int kFlashDarkenSpread = 15;
@@ -49,14 +40,14 @@ constexpr int kTailEndPosition = 11;
 constexpr uint32_t kFlashRows[] = {3, 4, 11, 12, 19, 20, 24, 25, 27, 28, 35, 36, 43, 44, 51, 52, 57, 58, 59, 60};
 
 void shakeCenter() {
-  centerX = fanSavedCenterX + static_cast<float>(rand() % 32);
-  centerY = fanSavedCenterY + static_cast<float>(rand() % 8);
+  centerX = fanPart.fanSavedCenterX + static_cast<float>(rand() % 32);
+  centerY = fanPart.fanSavedCenterY + static_cast<float>(rand() % 8);
 }
 
 // The previous plain frame darkened, the scene in wireframe over it, "mental" jittering.
 void drawFlashFrame() {
-  std::memcpy(backBuffer, secondBuffer, kMadameBytes);
-  darkenPixels(backBuffer, kFanPixels, kFlashDarkenBase + rand() % kFlashDarkenSpread);
+  std::memcpy(backBuffer, fanPart.secondBuffer, kMadameBytes);
+  darkenPixels(backBuffer, kScreenPixels, kFlashDarkenBase + rand() % kFlashDarkenSpread);
   shakeCenter();
   forcedRenderType = RENDER_WIRE;
   lineIntensity = kWireIntensity;
@@ -64,22 +55,22 @@ void drawFlashFrame() {
   renderSceneFrame();
   const int y = 65 + rand() % 8;
   const int x = 32 + rand() % 4;
-  additiveBlit(backBuffer, fanMental, screenWidth, kMentalPitch, x, y, 0, 71, 255, 109, screenHeight, 256);
+  additiveBlit(backBuffer, fanPart.fanMental, screenWidth, kMentalPitch, x, y, 0, 71, 255, 109, screenHeight, 256);
 }
 
 // The frame swirled into secondBuffer and mixed half and half with the unswirled one.
 void drawTwirlFrame() {
   forceRenderType = 0;
   renderSceneFrame();
-  twirl15(secondBuffer, backBuffer, twirlPolar, fanCounter % kTwirlPhases, kFanPixels);
-  halfBlend15(backBuffer, secondBuffer, backBuffer, kFanPixels);
+  twirl15(fanPart.secondBuffer, backBuffer, twirlPolar, fanPart.fanCounter % kTwirlPhases, kScreenPixels);
+  halfBlend15(backBuffer, fanPart.secondBuffer, backBuffer, kScreenPixels);
 }
 
 // The scene as it is; kept for the next flash frame.
 void drawPlainFrame() {
   forceRenderType = 0;
   renderSceneFrame();
-  std::memcpy(secondBuffer, backBuffer, kMadameBytes);
+  std::memcpy(fanPart.secondBuffer, backBuffer, kMadameBytes);
 }
 
 void endFrame() {
@@ -105,81 +96,80 @@ bool fanFlashRow(uint32_t row) {
 }
 
 void fanTick() {
-  if (musicPosition == 7 && musicRow == 0) fanCounter = 0;
-  fanCounter = fanCounter + 1;
+  if (musicPosition == 7 && musicRow == 0) fanPart.fanCounter = 0;
+  fanPart.fanCounter = fanPart.fanCounter + 1;
 }
 
 void initVentilo() {
-  loadScenePart(fanScene, "scenes\\vent\\ventil2b.3ds", "scenes\\vent\\ventil2b.tex", "SCENES\\vent\\ventil2b.vpk");
-  vrk_loadPackedRaw_15bpp(&fanMental, "datas\\mental.vpk", kMentalBytes);
-  vrk_loadPackedRaw_15bpp(&fanMadame, "datas\\madame.vpk", kMadameBytes);
+  loadScenePart(fanPart.fanScene, "scenes\\vent\\ventil2b.3ds", "scenes\\vent\\ventil2b.tex",
+                "SCENES\\vent\\ventil2b.vpk");
+  fanPart.fanMental = loadPicture15("datas\\mental.vpk", kMentalPixels);
+  fanPart.fanMadame = loadPicture15("datas\\madame.vpk", kScreenPixels);
   // Cleared so that a flash frame before any plain frame shows black.
-  secondBuffer = static_cast<uint16_t*>(std::calloc(kFanPixels, 2));
-  if (!secondBuffer) fatalError("malloc failure - secondBuffer in initVentilo\n");
+  fanPart.secondBuffer = allocatePicture15("malloc failure - secondBuffer in initVentilo\n", true);
 }
 
-void runFanScene() {
-  fanSavedCenterX = centerX;
-  fanSavedCenterY = centerY;
-  timerFrame = 0;
-  currentFrame = 0;
-  tickHook = fanTick;
-  fadeInFromWhite(2);
+namespace {
 
-  while (!escapeHeld() && musicPosition < kSceneEndPosition) {
-    clearViewport();
-    pollMusicStatus();
-    currentFrame = frameFromTimer(fanScene);
-    centerX = fanSavedCenterX;
-    centerY = fanSavedCenterY;
-    currentScene = &fanScene;
-    const uint32_t position = musicPosition;
-    const uint32_t row = musicRow;
-    const bool beats = position == 5 || position == 6;
-    if (beats && (row % 16 == 0 || row % 16 == 15)) shakeCenter();
-    if (beats && fanFlashRow(row)) drawFlashFrame();
-    else if (position == 7 || (position == 8 && fanCounter < kFanTwirlTicks)) drawTwirlFrame();
-    else drawPlainFrame();
-    endFrame();
+bool fanSceneEnded() { return musicPosition >= kSceneEndPosition; }
+
+// The frame of the scene for the position and row: shaken and flashed on the beats of
+// positions 5 and 6, twirled in positions 7 and 8, else plain.
+void drawFanScene() {
+  centerX = fanPart.fanSavedCenterX;
+  centerY = fanPart.fanSavedCenterY;
+  const uint32_t position = musicPosition;
+  const uint32_t row = musicRow;
+  const bool beats = position == 5 || position == 6;
+  if (beats && (row % 16 == 0 || row % 16 == 15)) shakeCenter();
+  if (beats && fanFlashRow(row)) {
+    drawFlashFrame();
+  } else if (position == 7 || (position == 8 && fanPart.fanCounter < kFanTwirlTicks)) {
+    drawTwirlFrame();
+  } else {
+    drawPlainFrame();
   }
+}
+
+}  // namespace
+
+void runFanScene() {
+  fanPart.fanSavedCenterX = centerX;
+  fanPart.fanSavedCenterY = centerY;
+  startScenePart(fanPart.fanScene, 0, fanTick);
+  fadeInFromWhite(2);
+  runSceneLoop(fanPart.fanScene, {.endedBeforeFrame = fanSceneEnded, .drawScene = drawFanScene});
 
   fadeInFromWhite(4);
-  while (musicPosition < kTailEndPosition && !escapeHeld() && fanCounter < kFanStillTicks) drawTailFrame(fanMadame);
-
-  fadeOutToBlack(4);
-  while (musicPosition < kTailEndPosition && !escapeHeld() && fanCounter < kFanFadeTicks && fadeRunning(4)) {
-    drawTailFrame(fanMadame);
+  while (musicPosition < kTailEndPosition && !escapeHeld() && fanPart.fanCounter < kFanStillTicks) {
+    drawTailFrame(fanPart.fanMadame);
   }
 
-  while (!escapeHeld() && fanCounter < kFanEndTicks) drawTailFrame(nullptr);
+  fadeOutToBlack(4);
+  while (musicPosition < kTailEndPosition && !escapeHeld() && fanPart.fanCounter < kFanFadeTicks &&
+         fadeRunning(Fade::OutToBlack)) {
+    drawTailFrame(fanPart.fanMadame);
+  }
 
-  centerX = fanSavedCenterX;
-  centerY = fanSavedCenterY;
+  while (!escapeHeld() && fanPart.fanCounter < kFanEndTicks) drawTailFrame(nullptr);
+
+  centerX = fanPart.fanSavedCenterX;
+  centerY = fanPart.fanSavedCenterY;
 }
 
 void freeFanScene() {
-  tickHook = emptyTickHook;
-  sceneRelease(fanScene);
-  std::free(fanMental);
-  fanMental = nullptr;
-  std::free(secondBuffer);
-  secondBuffer = nullptr;
-  std::free(fanMadame);
-  fanMadame = nullptr;
+  releaseScenePart(fanPart.fanScene);
+  freeBuffer(fanPart.fanMental);
+  freeBuffer(fanPart.secondBuffer);
+  freeBuffer(fanPart.fanMadame);
 }
 
 void resetFanScene() {
-  std::free(fanMental);
-  fanMental = nullptr;
-  std::free(secondBuffer);
-  secondBuffer = nullptr;
-  std::free(fanMadame);
-  fanMadame = nullptr;
-  freeSceneArrays(fanScene);
-  fanScene = Scene{};
-  fanCounter = 0;
-  fanSavedCenterX = 0.0f;
-  fanSavedCenterY = 0.0f;
+  freeBuffer(fanPart.fanMental);
+  freeBuffer(fanPart.secondBuffer);
+  freeBuffer(fanPart.fanMadame);
+  freeSceneArrays(fanPart.fanScene);
+  fanPart = FanSceneState{};
 }
 
 }  // namespace vrk

@@ -8,15 +8,19 @@
 
 namespace vrk {
 
-extern uint16_t* part4Suicide;               // 320 x 240 RGB555: the first picture
-extern uint16_t* part4Necro;                 // 320 x 240 RGB555: the second picture
-extern uint16_t* part4Cyborg;                // 320 x 240 RGB555: the third picture
-extern uint8_t* introPart4Pic1_32;           // 320 x 240 32-bit pixels: the first picture
-extern uint8_t* introPart4Pic2_32;           // 320 x 240 32-bit pixels: the second picture
-extern uint8_t* introPart4ConvertBuffer;     // 320 x 240 32-bit pixels: the cross-fade's output
-extern volatile int32_t part4Fast;           // +1 per tick
-extern volatile int32_t part4Slow;           // +1 on every tick whose tickCount is a multiple of 6
-extern volatile int32_t part4WhiteFadeLatch; // 1 once the closing white fade was started
+// State of the intro part 4 pictures part.
+struct IntroPart4State {
+  uint16_t* part4Suicide = nullptr;            // 320 x 240 RGB555: the first picture
+  uint16_t* part4Necro = nullptr;              // 320 x 240 RGB555: the second picture
+  uint16_t* part4Cyborg = nullptr;             // 320 x 240 RGB555: the third picture
+  uint8_t* introPart4Pic1_32 = nullptr;        // 320 x 240 32-bit pixels: the first picture
+  uint8_t* introPart4Pic2_32 = nullptr;        // 320 x 240 32-bit pixels: the second picture
+  uint8_t* introPart4ConvertBuffer = nullptr;  // 320 x 240 32-bit pixels: the cross-fade's output
+  volatile int32_t part4Fast = 0;              // +1 per tick
+  volatile int32_t part4Slow = 0;              // +1 on every tick whose tickCount is a multiple of 6
+  volatile int32_t part4WhiteFadeLatch = 0;    // 1 once the closing white fade was started
+};
+extern IntroPart4State introPart4;  // the one instance
 
 // The tick hook: counts, and starts the white fade once from position 1, row 27 on.
 void part4Tick();
@@ -25,7 +29,7 @@ void part4Tick();
 // second, converted into the back buffer.
 void drawPart4CrossFade();
 
-// Frees every buffer, the 32-bit pictures included, and restores the start values (tests).
+// Releases what the part holds and gives it a fresh state (see resetShowState).
 void resetIntroPart4Pictures();
 
 }  // namespace vrk

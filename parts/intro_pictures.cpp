@@ -20,28 +20,15 @@
 
 namespace vrk {
 
-uint16_t* introBackgrounds[3] = {nullptr, nullptr, nullptr};
-uint16_t* introFlashPicture = nullptr;
-uint16_t* introTextPicture = nullptr;
-uint16_t* introFragmentPicture = nullptr;
-volatile int32_t introCounter = kIntroCounterStart;
-volatile int32_t introScroll = 0;
-volatile int32_t introScrollSpeed = 0;
-volatile int32_t introBackground = 0;
-volatile int32_t introTextOff = 0;
-volatile int32_t introFragmentsOn = 0;
-volatile int32_t introDone = 0;
+IntroPicturesState introPart;
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
-constexpr int kScreenPixels = kWidth * kHeight;
 constexpr size_t kScreenBytes = kScreenPixels * 2;
 constexpr int kFragmentWidth = 160;
 constexpr int kFragmentHeight = 120;
-constexpr int32_t kTextRowPixels = kWidth;               // one text row per scroll step
-constexpr int32_t kTextLastOffset = (kIntroTextRows - kHeight) * kWidth;
+constexpr int32_t kTextRowPixels = kScreenWidth;  // one text row per scroll step
+constexpr int32_t kTextLastOffset = (kIntroTextRows - kScreenHeight) * kScreenWidth;
 constexpr int kFlashFirstScreenRow = 20;
 constexpr int kFlashRows = 200;
 constexpr int kFlashRowJitter = 6;
@@ -67,33 +54,28 @@ void drawFragments() {
   for (const Fragment& f : kFragments) {
     const int y = f.destinationY + rand() % f.jitterY;
     const int x = f.destinationX + rand() % f.jitterX;
-    additiveBlit(backBuffer, introFragmentPicture, kWidth, kFragmentWidth, x, y, f.sourceX, f.sourceY, f.width,
-                 f.height, kHeight, kFragmentHeight);
+    additiveBlit(backBuffer, introPart.introFragmentPicture, kScreenWidth, kFragmentWidth, x, y, f.sourceX, f.sourceY,
+                 f.width, f.height, kScreenHeight, kFragmentHeight);
   }
 }
 
 bool firstPatternRow(uint32_t row) { return musicPosition == 0 && musicRow == row; }
 
-void freePicture(uint16_t*& picture) {
-  std::free(picture);
-  picture = nullptr;
-}
-
 }  // namespace
 
 void introTick() {
-  introCounter = introCounter + 1;
-  if (introCounter % 2 == 0) introScroll = introScroll + introScrollSpeed;
-  if (introCounter == kIntroTextBackTick) {
-    introBackground = 2;
-    introScrollSpeed = -kTextRowPixels;
+  introPart.introCounter = introPart.introCounter + 1;
+  if (introPart.introCounter % 2 == 0) introPart.introScroll = introPart.introScroll + introPart.introScrollSpeed;
+  if (introPart.introCounter == kIntroTextBackTick) {
+    introPart.introBackground = 2;
+    introPart.introScrollSpeed = -kTextRowPixels;
   }
-  if (introCounter == kIntroFragmentsTick) {
-    introTextOff = 1;
-    introFragmentsOn = 1;
-    introBackground = 1;
+  if (introPart.introCounter == kIntroFragmentsTick) {
+    introPart.introTextOff = 1;
+    introPart.introFragmentsOn = 1;
+    introPart.introBackground = 1;
   }
-  if (introCounter == kIntroDoneTick) introDone = 1;
+  if (introPart.introCounter == kIntroDoneTick) introPart.introDone = 1;
 }
 
 int32_t introTextReadOffset(int32_t scroll) {
@@ -108,37 +90,39 @@ int introDarkenLevel(int32_t counter) {
 
 void drawIntroFrame() {
   clearViewport();
-  std::memcpy(backBuffer, introBackgrounds[introBackground], kScreenBytes);
-  if (introFragmentsOn) drawFragments();
+  std::memcpy(backBuffer, introPart.introBackgrounds[introPart.introBackground], kScreenBytes);
+  if (introPart.introFragmentsOn) drawFragments();
   if (firstPatternRow(kFlashRow)) {
     const int firstRow = rand() % kFlashRowJitter;
-    additiveSpan(backBuffer + kFlashFirstScreenRow * kWidth, introFlashPicture + firstRow * kWidth,
-                 kFlashRows * kWidth);
-  } else if (!introTextOff) {
-    additiveSpan(backBuffer, introTextPicture + introTextReadOffset(introScroll), kScreenPixels);
+    additiveSpan(backBuffer + kFlashFirstScreenRow * kScreenWidth,
+                 introPart.introFlashPicture + firstRow * kScreenWidth, kFlashRows * kScreenWidth);
+  } else if (!introPart.introTextOff) {
+    additiveSpan(backBuffer, introPart.introTextPicture + introTextReadOffset(introPart.introScroll), kScreenPixels);
   }
-  if (firstPatternRow(kScrollStartRow)) introScrollSpeed = kTextRowPixels;
+  if (firstPatternRow(kScrollStartRow)) introPart.introScrollSpeed = kTextRowPixels;
   if (musicPosition == 0 && musicRow < kFadedRows) {
     applyFades();
   } else {
-    darkenPixels(backBuffer, kScreenPixels, introDarkenLevel(introCounter));
+    darkenPixels(backBuffer, kScreenPixels, introDarkenLevel(introPart.introCounter));
   }
 }
 
 void loadIntroPictures() {
-  vrk_loadPackedRaw_15bpp(&introBackgrounds[0], "datas\\pic001.vpk", kScreenBytes);
-  vrk_loadPackedRaw_15bpp(&introBackgrounds[1], "datas\\introcss.vpk", kScreenBytes);
-  vrk_loadPackedRaw_15bpp(&introBackgrounds[2], "datas\\crame.vpk", kScreenBytes);
-  vrk_loadPackedRaw_15bpp(&introFlashPicture, "datas\\phrase1.vpk", kScreenBytes);
-  vrk_loadPackedRaw_15bpp(&introTextPicture, "datas\\introtxt.vpk", size_t{kWidth} * kIntroTextRows * 2);
-  vrk_loadPackedRaw_15bpp(&introFragmentPicture, "datas\\css.vpk", size_t{kFragmentWidth} * kFragmentHeight * 2);
+  vrk_loadPackedRaw_15bpp(&introPart.introBackgrounds[0], "datas\\pic001.vpk", kScreenBytes);
+  vrk_loadPackedRaw_15bpp(&introPart.introBackgrounds[1], "datas\\introcss.vpk", kScreenBytes);
+  vrk_loadPackedRaw_15bpp(&introPart.introBackgrounds[2], "datas\\crame.vpk", kScreenBytes);
+  vrk_loadPackedRaw_15bpp(&introPart.introFlashPicture, "datas\\phrase1.vpk", kScreenBytes);
+  vrk_loadPackedRaw_15bpp(&introPart.introTextPicture, "datas\\introtxt.vpk",
+                          size_t{kScreenWidth} * kIntroTextRows * 2);
+  vrk_loadPackedRaw_15bpp(&introPart.introFragmentPicture, "datas\\css.vpk",
+                          size_t{kFragmentWidth} * kFragmentHeight * 2);
 }
 
 void runIntroPictures() {
   fadeInFromBlack(kOpeningFadeSpeed);
   tickHook = introTick;
   tickCount = 0;
-  while (!escapeHeld() && !introDone) {
+  while (!escapeHeld() && !introPart.introDone) {
     drawIntroFrame();
     pollMusicStatus();
     if (backspaceHeld()) drawDebugOverlay();
@@ -148,21 +132,15 @@ void runIntroPictures() {
 }
 
 void freeIntroPictures() {
-  for (uint16_t*& picture : introBackgrounds) freePicture(picture);
-  freePicture(introFlashPicture);
-  freePicture(introTextPicture);
-  freePicture(introFragmentPicture);
+  for (uint16_t*& picture : introPart.introBackgrounds) freeBuffer(picture);
+  freeBuffer(introPart.introFlashPicture);
+  freeBuffer(introPart.introTextPicture);
+  freeBuffer(introPart.introFragmentPicture);
 }
 
 void resetIntroPictures() {
   freeIntroPictures();
-  introCounter = kIntroCounterStart;
-  introScroll = 0;
-  introScrollSpeed = 0;
-  introBackground = 0;
-  introTextOff = 0;
-  introFragmentsOn = 0;
-  introDone = 0;
+  introPart = IntroPicturesState{};
 }
 
 }  // namespace vrk

@@ -13,17 +13,21 @@ constexpr int kIntroTextBackTick = 980;       // background 2, the text scrolls 
 constexpr int kIntroFragmentsTick = 1330;     // text off, fragments on, background 1
 constexpr int kIntroDoneTick = 1680;          // the part ends
 
-extern uint16_t* introBackgrounds[3];      // 320 x 240 RGB555: pic001, introcss, crame
-extern uint16_t* introFlashPicture;        // 320 x 240 RGB555: the phrase flashed at row 10
-extern uint16_t* introTextPicture;         // 320 x 2400 RGB555: the scrolling text
-extern uint16_t* introFragmentPicture;     // 160 x 120 RGB555: the logo the fragments come from
-extern volatile int32_t introCounter;      // ticks of the part's own clock, from -25
-extern volatile int32_t introScroll;       // pixel offset into the text picture (reads stay inside it)
-extern volatile int32_t introScrollSpeed;  // pixels added to introScroll every second tick
-extern volatile int32_t introBackground;   // background shown, 0 to 2
-extern volatile int32_t introTextOff;      // 1 once the text is no longer drawn
-extern volatile int32_t introFragmentsOn;  // 1 while the logo fragments are drawn
-extern volatile int32_t introDone;         // 1 when the part is over
+// State of the intro pictures part.
+struct IntroPicturesState {
+  uint16_t* introBackgrounds[3] = {};                  // 320 x 240 RGB555: pic001, introcss, crame
+  uint16_t* introFlashPicture = nullptr;               // 320 x 240 RGB555: the phrase flashed at row 10
+  uint16_t* introTextPicture = nullptr;                // 320 x 2400 RGB555: the scrolling text
+  uint16_t* introFragmentPicture = nullptr;            // 160 x 120 RGB555: the logo the fragments come from
+  volatile int32_t introCounter = kIntroCounterStart;  // ticks of the part's own clock, from -25
+  volatile int32_t introScroll = 0;                    // pixel offset into the text picture (reads stay inside it)
+  volatile int32_t introScrollSpeed = 0;               // pixels added to introScroll every second tick
+  volatile int32_t introBackground = 0;                // background shown, 0 to 2
+  volatile int32_t introTextOff = 0;                   // 1 once the text is no longer drawn
+  volatile int32_t introFragmentsOn = 0;               // 1 while the logo fragments are drawn
+  volatile int32_t introDone = 0;                      // 1 when the part is over
+};
+extern IntroPicturesState introPart;  // the one instance
 
 // The tick hook: advances the part's clock and scroll, switches the phases. Never draws.
 void introTick();
@@ -40,7 +44,7 @@ int32_t introTextReadOffset(int32_t scroll);
 // 1 to 31.
 int introDarkenLevel(int32_t counter);
 
-// Frees the pictures and restores the start values (tests).
+// Releases what the part holds and gives it a fresh state (see resetShowState).
 void resetIntroPictures();
 
 }  // namespace vrk

@@ -18,22 +18,10 @@
 
 namespace vrk {
 
-int32_t lapinAngle = 0;
-int32_t lapinPhase = 0;
-int32_t lapinOffsetU = 0;
-int32_t lapinOffsetV = 0;
-int32_t lapinSwing = 0;
-int32_t lapinRipple = 0;
-int32_t lapinOverlay = 0;
-uint8_t* lapinTexture = nullptr;
-uint16_t* lapinColorTable = nullptr;
-uint16_t* lapinStill = nullptr;
-uint16_t* lapinOption = nullptr;
-WarpNode lapinGrid[kGridNodes];
+LapinPicturesState lapinPart;
 
 namespace {
 
-constexpr int kPictureWidth = 320;
 constexpr int kCentreX = 160;
 constexpr int kCentreY = 120;
 constexpr int kOffsetCentre = 128;        // texels: the texture's middle under the screen centre
@@ -54,14 +42,14 @@ constexpr int kOptionHeightPixels = 200;
 int screenPixels() { return screenWidth * screenHeight; }
 
 void addOption(int x, int y) {
-  additiveBlit(backBuffer, lapinOption, screenWidth, kPictureWidth, x, y, kOptionX, kOptionY, kOptionWidth,
+  additiveBlit(backBuffer, lapinPart.lapinOption, screenWidth, kScreenWidth, x, y, kOptionX, kOptionY, kOptionWidth,
                kOptionHeight, screenHeight, kOptionHeightPixels);
 }
 
 // Phase 1: the still, darkened by a random amount every frame.
 void drawStillFrame() {
   const int pixels = screenPixels() < kLapinStillPixels ? screenPixels() : kLapinStillPixels;
-  std::memcpy(backBuffer, lapinStill, static_cast<size_t>(pixels) * sizeof(uint16_t));
+  std::memcpy(backBuffer, lapinPart.lapinStill, static_cast<size_t>(pixels) * sizeof(uint16_t));
   darkenPixels(backBuffer, screenPixels(), 8 + rand() % 15);
   pollMusicStatus();
   if (backspaceHeld()) drawDebugOverlay();
@@ -71,11 +59,11 @@ void drawStillFrame() {
 // Phase 2: the warp with its overlays.
 void drawWarpFrame() {
   computeLapinGrid();
-  drawBlockGrid(lapinGrid, backBuffer, screenWidth, lapinColorTable, lapinTexture);
+  drawBlockGrid(lapinPart.lapinGrid, backBuffer, screenWidth, lapinPart.lapinColorTable, lapinPart.lapinTexture);
   pollMusicStatus();
-  if (lapinOverlay == 1) {
+  if (lapinPart.lapinOverlay == 1) {
     addOption(0, kOptionTargetY);
-  } else if (lapinOverlay == 2) {
+  } else if (lapinPart.lapinOverlay == 2) {
     for (int copy = 0; copy < 3; ++copy) {
       const int y = kOptionTargetY + rand() % 16;
       const int x = rand() % 8;
@@ -90,33 +78,35 @@ void drawWarpFrame() {
 }  // namespace
 
 void lapinTick() {
-  lapinAngle = (lapinAngle + 1) % 360;
-  const float angle = static_cast<float>(lapinAngle);
-  lapinOffsetU = kOffsetCentre - static_cast<int32_t>(scaledCosDegrees(kSwingU, angle)) * lapinSwing;
-  lapinOffsetV = kOffsetCentre - static_cast<int32_t>(scaledSinDegrees(kSwingV, angle)) * lapinSwing;
-  lapinPhase += 2;
+  lapinPart.lapinAngle = (lapinPart.lapinAngle + 1) % 360;
+  const float angle = static_cast<float>(lapinPart.lapinAngle);
+  lapinPart.lapinOffsetU =
+      kOffsetCentre - static_cast<int32_t>(scaledCosDegrees(kSwingU, angle)) * lapinPart.lapinSwing;
+  lapinPart.lapinOffsetV =
+      kOffsetCentre - static_cast<int32_t>(scaledSinDegrees(kSwingV, angle)) * lapinPart.lapinSwing;
+  lapinPart.lapinPhase += 2;
   // Both events hold for the whole row and repeat on each of its ticks.
   if (musicPosition == 0 && musicRow == kRingsRow) {
-    lapinSwing = 0;
-    lapinOverlay = 1;
-    lapinRipple = 1;
+    lapinPart.lapinSwing = 0;
+    lapinPart.lapinOverlay = 1;
+    lapinPart.lapinRipple = 1;
   }
   if (musicPosition == 1 && musicRow == 0) {
     fadeInFromWhite(1);
-    lapinSwing = 2;
-    lapinOverlay = 2;
+    lapinPart.lapinSwing = 2;
+    lapinPart.lapinOverlay = 2;
   }
 }
 
 void computeLapinGrid() {
-  const float angle = static_cast<float>(lapinAngle);
+  const float angle = static_cast<float>(lapinPart.lapinAngle);
   const int cx = kCentreX + static_cast<int>(scaledCosDegrees(kWanderX, angle));
   const int cy = kCentreY + static_cast<int>(scaledSinDegrees(kWanderY, angle));
-  const float ripple = std::fabs(scaledSinDegrees(1.0f, static_cast<float>(360 - lapinAngle)) *
-                                 static_cast<float>(lapinRipple));
-  const float phase = static_cast<float>(lapinPhase);
-  const int32_t baseU = 256 - 256 * lapinOffsetU;
-  const int32_t baseV = 256 - 256 * lapinOffsetV;
+  const float ripple = std::fabs(scaledSinDegrees(1.0f, static_cast<float>(360 - lapinPart.lapinAngle)) *
+                                 static_cast<float>(lapinPart.lapinRipple));
+  const float phase = static_cast<float>(lapinPart.lapinPhase);
+  const int32_t baseU = 256 - 256 * lapinPart.lapinOffsetU;
+  const int32_t baseV = 256 - 256 * lapinPart.lapinOffsetV;
 
   for (int gx = 0; gx < kGridColumns; ++gx) {
     const int x = gx * kBlockSize;
@@ -126,7 +116,7 @@ void computeLapinGrid() {
       float q = std::sqrt(static_cast<float>(rx * rx + ry * ry)) + phase;
       if (q > 360.0f) q -= 360.0f;
       const float depth = (ripple * scaledSinDegrees(1.0f, 4.0f * q) + 1.0f) * 128.0f + 256.0f;
-      WarpNode& node = lapinGrid[gridIndex(gx, gy)];
+      WarpNode& node = lapinPart.lapinGrid[gridIndex(gx, gy)];
       node.dx = x - kCentreX;
       node.dy = y - kCentreY;
       node.depth = depth;
@@ -142,16 +132,16 @@ void computeLapinGrid() {
 void loadLapinPictures() {
   setFogColor(0, 0, 0);
   uint8_t* palette = nullptr;
-  vrk_loadPackedRaw_8bpp(&palette, &lapinTexture, "datas\\lapin3.vpk", kLapinTextureBytes);
-  lapinColorTable = buildToneTable(palette);
+  vrk_loadPackedRaw_8bpp(&palette, &lapinPart.lapinTexture, "datas\\lapin3.vpk", kLapinTextureBytes);
+  lapinPart.lapinColorTable = buildToneTable(palette);
   std::free(palette);
-  vrk_loadPackedRaw_15bpp(&lapinStill, "datas\\lapin2.vpk", kLapinStillPixels * sizeof(uint16_t));
-  vrk_loadPackedRaw_15bpp(&lapinOption, "datas\\option.vpk", kLapinOptionPixels * sizeof(uint16_t));
+  vrk_loadPackedRaw_15bpp(&lapinPart.lapinStill, "datas\\lapin2.vpk", kLapinStillPixels * sizeof(uint16_t));
+  vrk_loadPackedRaw_15bpp(&lapinPart.lapinOption, "datas\\option.vpk", kLapinOptionPixels * sizeof(uint16_t));
 }
 
 void runLapinPictures() {
-  lapinOffsetU = kOffsetCentre;
-  lapinOffsetV = kOffsetCentre;
+  lapinPart.lapinOffsetU = kOffsetCentre;
+  lapinPart.lapinOffsetV = kOffsetCentre;
   tickHook = lapinTick;
   fadeInFromBlack(4);
   while (musicPosition == 0 && musicRow < static_cast<uint32_t>(kStillRows) && !escapeHeld()) drawStillFrame();
@@ -164,22 +154,19 @@ void runLapinPictures() {
 
 void freeLapinPictures() {
   tickHook = emptyTickHook;
-  std::free(lapinStill);
-  std::free(lapinColorTable);
-  std::free(lapinTexture);
-  std::free(lapinOption);
-  lapinStill = nullptr;
-  lapinColorTable = nullptr;
-  lapinTexture = nullptr;
-  lapinOption = nullptr;
+  std::free(lapinPart.lapinStill);
+  std::free(lapinPart.lapinColorTable);
+  std::free(lapinPart.lapinTexture);
+  std::free(lapinPart.lapinOption);
+  lapinPart.lapinStill = nullptr;
+  lapinPart.lapinColorTable = nullptr;
+  lapinPart.lapinTexture = nullptr;
+  lapinPart.lapinOption = nullptr;
 }
 
 void resetLapinPictures() {
   freeLapinPictures();
-  lapinAngle = lapinPhase = 0;
-  lapinOffsetU = lapinOffsetV = 0;
-  lapinSwing = lapinRipple = lapinOverlay = 0;
-  std::memset(lapinGrid, 0, sizeof lapinGrid);
+  lapinPart = LapinPicturesState{};
 }
 
 }  // namespace vrk

@@ -18,31 +18,15 @@
 
 namespace vrk {
 
-uint8_t* logoMask = nullptr;
-uint16_t* logoPicture = nullptr;
-uint16_t* logoTitle1 = nullptr;
-uint16_t* logoTitle2 = nullptr;
-uint8_t* logoTarvidel_32 = nullptr;
-uint8_t* logoVemo_32 = nullptr;
-uint8_t* logoBuffer_32 = nullptr;
+LogosState logosPart;
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
-constexpr int kScreenPixels = kWidth * kHeight;
 constexpr size_t kScreenBytes = kScreenPixels * 2;
-constexpr size_t kPicture32Bytes = size_t{kScreenPixels} * 4;
 constexpr int kLogoRows = 200;
 constexpr uint32_t kLogoEndRow = 120;    // the logo shows while the row is below this
 constexpr uint32_t kTitleEndRow = 141;   // the first title shows while the row is below this
 constexpr int kFadeSpeed = 4;
-
-uint8_t* allocatePicture32(const char* failure) {
-  auto* picture = static_cast<uint8_t*>(std::malloc(kPicture32Bytes));
-  if (!picture) fatalError(failure);
-  return picture;
-}
 
 bool keyHeld(int code) { return keyState[code] != 0; }
 
@@ -56,34 +40,30 @@ void endLogoFrame() {
 }
 
 void drawLogoFrame() {
-  std::memset(backBuffer + kLogoRows * kWidth, 0, size_t{kHeight - kLogoRows} * kWidth * 2);
-  std::memcpy(backBuffer, logoPicture, size_t{kLogoRows} * kWidth * 2);
-}
-
-void freeBuffer(auto*& buffer) {
-  std::free(buffer);
-  buffer = nullptr;
+  std::memset(backBuffer + kLogoRows * kScreenWidth, 0, size_t{kScreenHeight - kLogoRows} * kScreenWidth * 2);
+  std::memcpy(backBuffer, logosPart.logoPicture, size_t{kLogoRows} * kScreenWidth * 2);
 }
 
 }  // namespace
 
 void drawLogoDissolveFrame() {
-  maskedDissolve32(logoVemo_32, logoTarvidel_32, logoMask, logoBuffer_32, kScreenPixels);
-  convert32To15(logoBuffer_32, backBuffer, kScreenPixels);
+  maskedDissolve32(logosPart.logoVemo_32, logosPart.logoTarvidel_32, logosPart.logoMask, logosPart.logoBuffer_32,
+                   kScreenPixels);
+  convert32To15(logosPart.logoBuffer_32, backBuffer, kScreenPixels);
 }
 
 void loadLogos() {
   uint8_t* palette = nullptr;
-  vrk_loadPackedRaw_8bpp(&palette, &logoMask, "datas\\logomask.vpk", kScreenPixels);
+  vrk_loadPackedRaw_8bpp(&palette, &logosPart.logoMask, "datas\\logomask.vpk", kScreenPixels);
   std::free(palette);
-  vrk_loadPackedRaw_15bpp(&logoPicture, "datas\\logoc4.vpk", kScreenBytes);
-  vrk_loadPackedRaw_15bpp(&logoTitle1, "datas\\videl2.vpk", kScreenBytes);
-  vrk_loadPackedRaw_15bpp(&logoTitle2, "datas\\vemo6.vpk", kScreenBytes);
-  logoTarvidel_32 = allocatePicture32("malloc failure - logoTarvidel_32\n");
-  logoVemo_32 = allocatePicture32("malloc failure - logoVemo_32\n");
-  logoBuffer_32 = allocatePicture32("malloc failure - logoBuffer_32\n");
-  convert15To32(logoTitle1, logoTarvidel_32, kScreenPixels);
-  convert15To32(logoTitle2, logoVemo_32, kScreenPixels);
+  vrk_loadPackedRaw_15bpp(&logosPart.logoPicture, "datas\\logoc4.vpk", kScreenBytes);
+  vrk_loadPackedRaw_15bpp(&logosPart.logoTitle1, "datas\\videl2.vpk", kScreenBytes);
+  vrk_loadPackedRaw_15bpp(&logosPart.logoTitle2, "datas\\vemo6.vpk", kScreenBytes);
+  logosPart.logoTarvidel_32 = allocatePicture32("malloc failure - logoTarvidel_32\n");
+  logosPart.logoVemo_32 = allocatePicture32("malloc failure - logoVemo_32\n");
+  logosPart.logoBuffer_32 = allocatePicture32("malloc failure - logoBuffer_32\n");
+  convert15To32(logosPart.logoTitle1, logosPart.logoTarvidel_32, kScreenPixels);
+  convert15To32(logosPart.logoTitle2, logosPart.logoVemo_32, kScreenPixels);
 }
 
 void runLogos() {
@@ -95,7 +75,7 @@ void runLogos() {
   if (escapeHeld()) return;
   fadeInFromBlack(kFadeSpeed);
   while (!escapeHeld() && !keyHeld(kKeyW) && musicRow < kTitleEndRow) {
-    std::memcpy(backBuffer, logoTitle1, kScreenBytes);
+    std::memcpy(backBuffer, logosPart.logoTitle1, kScreenBytes);
     endLogoFrame();
   }
   while (!escapeHeld() && musicPosition == 0) {
@@ -105,13 +85,14 @@ void runLogos() {
 }
 
 void resetLogos() {
-  freeBuffer(logoMask);
-  freeBuffer(logoPicture);
-  freeBuffer(logoTitle1);
-  freeBuffer(logoTitle2);
-  freeBuffer(logoTarvidel_32);
-  freeBuffer(logoVemo_32);
-  freeBuffer(logoBuffer_32);
+  freeBuffer(logosPart.logoMask);
+  freeBuffer(logosPart.logoPicture);
+  freeBuffer(logosPart.logoTitle1);
+  freeBuffer(logosPart.logoTitle2);
+  freeBuffer(logosPart.logoTarvidel_32);
+  freeBuffer(logosPart.logoVemo_32);
+  freeBuffer(logosPart.logoBuffer_32);
+  logosPart = LogosState{};
 }
 
 }  // namespace vrk

@@ -7,22 +7,22 @@
 
 namespace vrk {
 
-constexpr int kKeyQ = 0x10;  // scan code of Q: ends the logo phase
-constexpr int kKeyW = 0x11;  // scan code of W: ends the first title phase
-
-extern uint8_t* logoMask;         // 320 x 240 dissolve mask (its palette is discarded); changed by the dissolve
-extern uint16_t* logoPicture;     // 320 x 240 RGB555 logo; its first 200 rows are shown
-extern uint16_t* logoTitle1;      // 320 x 240 RGB555 first title picture (videl2)
-extern uint16_t* logoTitle2;      // 320 x 240 RGB555 second title picture (vemo6)
-extern uint8_t* logoTarvidel_32;  // 320 x 240 32-bit pixels: the first title picture
-extern uint8_t* logoVemo_32;      // 320 x 240 32-bit pixels: the second title picture
-extern uint8_t* logoBuffer_32;    // 320 x 240 32-bit pixels: the dissolve's output
+// State of the logos part.
+struct LogosState {
+  uint8_t* logoMask = nullptr;         // 320 x 240 dissolve mask (its palette is discarded); changed by the dissolve
+  uint16_t* logoPicture = nullptr;     // 320 x 240 RGB555 logo; its first 200 rows are shown
+  uint16_t* logoTitle1 = nullptr;      // 320 x 240 RGB555 first title picture (videl2)
+  uint16_t* logoTitle2 = nullptr;      // 320 x 240 RGB555 second title picture (vemo6)
+  uint8_t* logoTarvidel_32 = nullptr;  // 320 x 240 32-bit pixels: the first title picture
+  uint8_t* logoVemo_32 = nullptr;      // 320 x 240 32-bit pixels: the second title picture
+  uint8_t* logoBuffer_32 = nullptr;    // 320 x 240 32-bit pixels: the dissolve's output
+};
+extern LogosState logosPart;  // the one instance
 
 // Draws one dissolve step into the back buffer (the mask and the progress move on).
 void drawLogoDissolveFrame();
 
-// Frees the pictures and buffers (the show keeps them to the end) and restores the start
-// values (tests).
+// Releases what the part holds and gives it a fresh state (see resetShowState).
 void resetLogos();
 
 }  // namespace vrk

@@ -1,36 +1,107 @@
-// What the show's parts share: loading a scene part's files, the frame the scene loop
-// draws, the keys a run loop looks at, and the picture loaders with the ownership rules
-// of the parts.
+// What the show's parts share: the screen size they draw at, their picture buffers, the
+// screen fades they poll, the keys a run loop looks at, and the frame loop of the parts
+// that show a 3D scene.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
+#include "core/constants.h"
 #include "core/timer.h"
 #include "engine/scene.h"
 
 namespace vrk {
 
-// Gives the engine the three names of a scene part (3D Studio file, texture script, track
-// file or "NONE") and loads the scene into the part's record, which becomes current.
-void loadScenePart(Scene& scene, const char* sceneFile, const char* textureScript, const char* trackFile);
+// ---- Pictures ------------------------------------------------------------------------
 
-// The frame the scene loop draws for timerFrame: the last frame when it is negative, the
-// first when it is not below the frame count.
-int32_t frameFromTimer(const Scene& scene);
+constexpr int kScreenPixels = kScreenWidth * kScreenHeight;    // pixels of a whole-screen picture
+constexpr int kWidePixels = kScreenWidth * 200;                // pixels of a 320 x 200 picture
+constexpr size_t kPicture32Bytes = size_t{kScreenPixels} * 4;  // bytes of a 32-bit screen picture
 
-// The scene loop's run prologue: the record becomes current, timerFrame = startFrame,
-// currentFrame = 0, the hook is installed.
-void startScenePart(Scene& scene, int32_t startFrame, void (*hook)());
+// A packed picture of `pixels` RGB555 pixels; fatal when the file is missing or short.
+uint16_t* loadPicture15(const char* fileName, int pixels);
+
+// A 320 x 240 RGB555 picture, cleared to black when asked; `failure` is the fatal message
+// when the memory is not there.
+uint16_t* allocatePicture15(const char* failure, bool cleared);
+
+// A 320 x 240 picture of 32-bit pixels (blue, green, red, 0), not cleared; `failure` is the
+// fatal message when the memory is not there.
+uint8_t* allocatePicture32(const char* failure);
+
+// Frees a buffer a part allocated and forgets it; nothing happens for a null one.
+template <typename T>
+void freeBuffer(T*& buffer) {
+  std::free(const_cast<void*>(static_cast<const void*>(buffer)));
+  buffer = nullptr;
+}
+
+// ---- Fades and keys ------------------------------------------------------------------
+
+// The screen fades, in the order of fadeChannels.
+enum class Fade { OutToWhite, InFromWhite, InFromBlack, OutToBlack };
+
+// True while that fade runs (it clears when the fade has run its 32 steps).
+bool fadeRunning(Fade fade);
+
+constexpr int kKeyQ = 0x10;  // scan code of Q: ends the logo phase, holds the cquche wireframe debug pass
+constexpr int kKeyW = 0x11;  // scan code of W: ends the first title phase of the logos
 
 inline bool escapeHeld() { return keyState[kKeyEscape] != 0; }
 inline bool backspaceHeld() { return keyState[kKeyBackspace] != 0; }
 
-// Fade channel state as the parts poll it (1 out to white, 2 in from white, 3 in from
-// black, 4 out to black).
-bool fadeRunning(int channel);
-
 // One whole frame's ending as most parts do it: applyFades, waitRetrace, presentFrame.
 void finishFrame();
 
-}  // namespace vrk
+// ---- Scene parts ---------------------------------------------------------------------
 
+// Gives the engine the three names of a scene part (3D Studio file, texture script, track
+// file or "NONE") and loads the scene into the part's record, which becomes current.
+void loadScenePart(Scene& scene, const char* sceneFile, const char* textureScript, const char* trackFile);
+
+// The release step of a scene part: the tick hook back to the empty one, the scene freed.
+void releaseScenePart(Scene& scene);
+
+// frame wrapped into the scene: the last frame when it is negative, the first when it is
+// not below the frame count.
+int32_t wrapSceneFrame(const Scene& scene, int32_t frame);
+
+// The frame the scene loop draws for timerFrame (wrapSceneFrame of timerFrame).
+int32_t frameFromTimer(const Scene& scene);
+
+// The run prologue of a scene part: the record becomes current, timerFrame = startFrame,
+// currentFrame = 0, the hook is installed. The part then starts its opening fade and sets
+// its fog.
+void startScenePart(Scene& scene, int32_t startFrame, void (*hook)());
+
+// Where a scene part's frame draws the debug overlay while Backspace is held.
+enum class DebugOverlayAt {
+  BeforeAdditions,  // right after the scene, under the part's additions
+  AfterFades,       // over the faded frame, just before the retrace
+};
+
+// What a scene part adds to the shared frame; every step left null is skipped.
+struct SceneFrameSteps {
+  bool (*endedBeforeFrame)() = nullptr;  // tested with Escape before each frame, on the status polled last
+  void (*beforeClear)() = nullptr;       // first step of a frame
+  bool clearsViewport = true;            // false: the part fills the whole screen itself
+  void (*afterClear)() = nullptr;        // drawn under the scene, before the music is polled
+  bool (*endedAfterPoll)() = nullptr;    // tested on the status just polled, before anything is drawn
+  int32_t (*sceneFrame)() = nullptr;     // the scene frame to draw; null: frameFromTimer
+  void (*beforeScene)() = nullptr;       // set-up of the scene drawing (forced render type, centre, ...)
+  void (*drawScene)() = nullptr;         // draws the scene; null: renderSceneFrame
+  DebugOverlayAt debugOverlay = DebugOverlayAt::BeforeAdditions;
+  void (*drawAdditions)() = nullptr;      // the part's overlays over the scene
+  bool (*endsBeforePresent)() = nullptr;  // tested after drawing: true ends the loop without presenting
+};
+
+// The frame loop of a scene part. Each frame, in this order: the Escape and
+// endedBeforeFrame tests, beforeClear, clearViewport, afterClear, pollMusicStatus, the
+// endedAfterPoll test, currentFrame from sceneFrame, beforeScene, the scene, the debug
+// overlay (BeforeAdditions), drawAdditions, the endsBeforePresent test, applyFades, the
+// debug overlay (AfterFades), waitRetrace, presentFrame. The loop ends at the first test
+// that holds.
+void runSceneLoop(const Scene& scene, const SceneFrameSteps& steps);
+
+}  // namespace vrk

@@ -20,26 +20,12 @@
 
 namespace vrk {
 
-uint16_t* ringsBackground = nullptr;
-uint16_t* ringsOverlay = nullptr;
-uint16_t* ringsFrontPicture = nullptr;
-uint16_t* ringsBackPicture = nullptr;
-float* ringsPoints = nullptr;
-uint32_t ringColorA[kRings];
-uint32_t ringColorB[kRings];
-volatile float ringsAngle = 0.0f;
-volatile float ringsFocalX = 0.0f;
-volatile float ringsFocalY = 0.0f;
-volatile int32_t ringsScroll = 0;
-volatile int32_t ringsFadeStarted = 0;
+PictureIm182State ringsPart;
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
-constexpr int kScreenPixels = kWidth * kHeight;
 constexpr size_t kScreenBytes = kScreenPixels * 2;
-constexpr size_t kWidePictureBytes = size_t{kRingsPictureWidth} * kHeight * 2;
+constexpr size_t kWidePictureBytes = size_t{kRingsPictureWidth} * kScreenHeight * 2;
 constexpr size_t kPointFloats = size_t{kRings} * kRingPoints * 3;
 
 constexpr float kStartAngle = 10.0f;
@@ -72,8 +58,8 @@ uint32_t colorPair(int red, int green, int blue) {
 
 // The ring's colour for a pulse in 0..1, per channel trunc((1 - p) A + p B) held to 0..31.
 uint16_t mixRingColor(int ring, float pulse) {
-  const uint32_t a = ringColorA[ring] & 0x7FFF;
-  const uint32_t b = ringColorB[ring] & 0x7FFF;
+  const uint32_t a = ringsPart.ringColorA[ring] & 0x7FFF;
+  const uint32_t b = ringsPart.ringColorB[ring] & 0x7FFF;
   uint16_t color = 0;
   for (int shift = 10; shift >= 0; shift -= 5) {
     const float mixed = (1.0f - pulse) * static_cast<float>((a >> shift) & 31) +
@@ -99,34 +85,25 @@ Rotation ringRotation(float angle, int ring) {
            -st * ca, -sa, ct * ca}};
 }
 
-void freeBuffer(auto*& buffer) {
-  std::free(buffer);
-  buffer = nullptr;
-}
-
-uint16_t* allocateClearedPicture(const char* failure) {
-  auto* picture = static_cast<uint16_t*>(std::calloc(kScreenPixels, sizeof(uint16_t)));
-  if (!picture) fatalError(failure);
-  return picture;
-}
-
 }  // namespace
 
 void ringsTick() {
-  if (ringsScroll < kRingsScrollEnd) ringsScroll = ringsScroll + 1;
-  if (ringsScroll != kRingsScrollEnd) return;
-  ringsAngle = ringsAngle + kAngleStep;
-  if (ringsFocalX < kFocalXEnd) ringsFocalX = ringsFocalX + kFocalXStep;
-  if (ringsFocalX >= kFocalYFrom && ringsFocalY < kFocalYShare * ringsFocalX) ringsFocalY = ringsFocalY + 1.0f;
+  if (ringsPart.ringsScroll < kRingsScrollEnd) ringsPart.ringsScroll = ringsPart.ringsScroll + 1;
+  if (ringsPart.ringsScroll != kRingsScrollEnd) return;
+  ringsPart.ringsAngle = ringsPart.ringsAngle + kAngleStep;
+  if (ringsPart.ringsFocalX < kFocalXEnd) ringsPart.ringsFocalX = ringsPart.ringsFocalX + kFocalXStep;
+  if (ringsPart.ringsFocalX >= kFocalYFrom && ringsPart.ringsFocalY < kFocalYShare * ringsPart.ringsFocalX) {
+    ringsPart.ringsFocalY = ringsPart.ringsFocalY + 1.0f;
+  }
 }
 
 void buildRings() {
-  float* point = ringsPoints;
+  float* point = ringsPart.ringsPoints;
   for (int b = 0; b < kRings; ++b) {
     const int k = rand() % 5;
-    ringColorA[b] = colorPair(6 * k + 19 - b, 3 * k + 19 - b, 38 - 2 * b);
+    ringsPart.ringColorA[b] = colorPair(6 * k + 19 - b, 3 * k + 19 - b, 38 - 2 * b);
     const int k2 = rand() % 5;
-    ringColorB[b] = colorPair(7 * k2 + 19 - b, 4 * k2 + 19 - b, 19 - b);
+    ringsPart.ringColorB[b] = colorPair(7 * k2 + 19 - b, 4 * k2 + 19 - b, 19 - b);
     const float thickness = static_cast<float>(399 - b * b);
     for (int o = 0; o < kRingPoints; ++o, point += 3) {
       const float phi = static_cast<float>(o) * 6.2831852f * 0.001f;
@@ -146,23 +123,23 @@ float ringsPulse(float angle) {
 }
 
 void drawRingsPanorama(uint16_t* picture) {
-  int scroll = ringsScroll;
+  int scroll = ringsPart.ringsScroll;
   if (scroll < 0) scroll = 0;
   if (scroll > kRingsScrollEnd) scroll = kRingsScrollEnd;
-  for (int y = 0; y < kHeight; ++y) {
-    uint16_t* row = picture + y * kWidth;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    uint16_t* row = picture + y * kScreenWidth;
     const size_t wideRow = size_t{kRingsPictureWidth} * y;
-    std::memcpy(row, ringsBackground + wideRow + scroll, kWidth * sizeof(uint16_t));
-    additiveSpan(row, ringsOverlay + wideRow + (kWidth - scroll), kWidth);
+    std::memcpy(row, ringsPart.ringsBackground + wideRow + scroll, kScreenWidth * sizeof(uint16_t));
+    additiveSpan(row, ringsPart.ringsOverlay + wideRow + (kScreenWidth - scroll), kScreenWidth);
   }
 }
 
 void drawRings(uint16_t* picture, float pulse) {
-  const float angle = ringsAngle;
-  const float focalX = ringsFocalX;
-  const float focalY = ringsFocalY;
+  const float angle = ringsPart.ringsAngle;
+  const float focalX = ringsPart.ringsFocalX;
+  const float focalY = ringsPart.ringsFocalY;
   const float tone = pulse < 0.0f ? 0.0f : pulse;
-  const float* point = ringsPoints;
+  const float* point = ringsPart.ringsPoints;
   for (int b = 0; b < kRings; ++b) {
     const Rotation r = ringRotation(angle, b);
     const uint16_t color = mixRingColor(b, tone);
@@ -176,13 +153,13 @@ void drawRings(uint16_t* picture, float pulse) {
       const float screenY = kCenterY - t * (r.m[3] * x + r.m[4] * y + r.m[5] * z) * focalY;
       // Only values that can round into the picture reach the conversion (this also drops
       // the infinities and NaNs of a point at depth 0).
-      if (!(screenX > -1.0f && screenX < kWidth && screenY > -1.0f && screenY < kHeight)) continue;
+      if (!(screenX > -1.0f && screenX < kScreenWidth && screenY > -1.0f && screenY < kScreenHeight)) continue;
       const long sx = std::lrint(screenX);
       const long sy = std::lrint(screenY);
       if (sx < 0 || sx > kLastPointColumn || sy < 0 || sy > kLastPointRow) continue;
-      uint16_t* pixel = picture + sy * kWidth + sx;
+      uint16_t* pixel = picture + sy * kScreenWidth + sx;
       additiveSpan(pixel, colorSpan, 2);
-      additiveSpan(pixel + kWidth, colorSpan, 2);
+      additiveSpan(pixel + kScreenWidth, colorSpan, 2);
     }
   }
 }
@@ -206,15 +183,15 @@ void blendTrails(uint16_t* front, const uint16_t* back, int pixelCount) {
 }
 
 void loadPictureIm182() {
-  vrk_loadPackedRaw_15bpp(&ringsBackground, "datas\\ptclback.vpk", kWidePictureBytes);
-  vrk_loadPackedRaw_15bpp(&ringsOverlay, "datas\\im182.vpk", kWidePictureBytes);
-  ringsPoints = static_cast<float*>(std::malloc(kPointFloats * sizeof(float)));
-  if (!ringsPoints) fatalError("malloc failure - ringsPoints\n");
-  ringsFrontPicture = allocateClearedPicture("malloc failure - ringsFrontPicture\n");
-  ringsBackPicture = allocateClearedPicture("malloc failure - ringsBackPicture\n");
-  ringsAngle = kStartAngle;
-  ringsFocalX = kStartFocalX;
-  ringsFocalY = kStartFocalY;
+  vrk_loadPackedRaw_15bpp(&ringsPart.ringsBackground, "datas\\ptclback.vpk", kWidePictureBytes);
+  vrk_loadPackedRaw_15bpp(&ringsPart.ringsOverlay, "datas\\im182.vpk", kWidePictureBytes);
+  ringsPart.ringsPoints = static_cast<float*>(std::malloc(kPointFloats * sizeof(float)));
+  if (!ringsPart.ringsPoints) fatalError("malloc failure - ringsPoints\n");
+  ringsPart.ringsFrontPicture = allocatePicture15("malloc failure - ringsFrontPicture\n", true);
+  ringsPart.ringsBackPicture = allocatePicture15("malloc failure - ringsBackPicture\n", true);
+  ringsPart.ringsAngle = kStartAngle;
+  ringsPart.ringsFocalX = kStartFocalX;
+  ringsPart.ringsFocalY = kStartFocalY;
   buildRings();
 }
 
@@ -223,41 +200,36 @@ void runPictureIm182() {
   tickHook = ringsTick;
   while (!escapeHeld()) {
     pollMusicStatus();
-    const float pulse = ringsPulse(ringsAngle);
-    drawRingsPanorama(ringsFrontPicture);
-    if (ringsScroll == kRingsScrollEnd) drawRings(ringsFrontPicture, pulse);
-    blendTrails(ringsFrontPicture, ringsBackPicture, kScreenPixels);
+    const float pulse = ringsPulse(ringsPart.ringsAngle);
+    drawRingsPanorama(ringsPart.ringsFrontPicture);
+    if (ringsPart.ringsScroll == kRingsScrollEnd) drawRings(ringsPart.ringsFrontPicture, pulse);
+    blendTrails(ringsPart.ringsFrontPicture, ringsPart.ringsBackPicture, kScreenPixels);
     // The picture drawn in the previous iteration is shown: the frame lags by one.
-    std::swap(ringsFrontPicture, ringsBackPicture);
-    backBuffer = ringsFrontPicture;
+    std::swap(ringsPart.ringsFrontPicture, ringsPart.ringsBackPicture);
+    backBuffer = ringsPart.ringsFrontPicture;
     applyFades();
     if (backspaceHeld()) drawDebugOverlay();
     presentFrame();
-    if (musicRow > kFadeRow && !ringsFadeStarted) {
+    if (musicRow > kFadeRow && !ringsPart.ringsFadeStarted) {
       fadeOutToWhite(kClosingFadeSpeed);
-      ringsFadeStarted = 1;
+      ringsPart.ringsFadeStarted = 1;
     }
-    if (ringsFadeStarted && !fadeRunning(1)) break;
+    if (ringsPart.ringsFadeStarted && !fadeRunning(Fade::OutToWhite)) break;
   }
   backBuffer = engineBackBuffer;
 }
 
 void freePictureIm182() {
-  freeBuffer(ringsPoints);
-  freeBuffer(ringsFrontPicture);
-  freeBuffer(ringsBackPicture);
-  freeBuffer(ringsBackground);
-  freeBuffer(ringsOverlay);
+  freeBuffer(ringsPart.ringsPoints);
+  freeBuffer(ringsPart.ringsFrontPicture);
+  freeBuffer(ringsPart.ringsBackPicture);
+  freeBuffer(ringsPart.ringsBackground);
+  freeBuffer(ringsPart.ringsOverlay);
 }
 
 void resetPictureIm182() {
   freePictureIm182();
-  for (int b = 0; b < kRings; ++b) ringColorA[b] = ringColorB[b] = 0;
-  ringsAngle = 0.0f;
-  ringsFocalX = 0.0f;
-  ringsFocalY = 0.0f;
-  ringsScroll = 0;
-  ringsFadeStarted = 0;
+  ringsPart = PictureIm182State{};
 }
 
 }  // namespace vrk

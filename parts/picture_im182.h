@@ -12,18 +12,22 @@ constexpr int kRingPoints = 1000;      // points per ring
 constexpr int kRingsPictureWidth = 640;  // pixels per row of the two sliding pictures
 constexpr int kRingsScrollEnd = 319;   // ringsScroll where the pictures stop and the rings show
 
-extern uint16_t* ringsBackground;        // 640 x 240 RGB555 (ptclback): slides left
-extern uint16_t* ringsOverlay;           // 640 x 240 RGB555 (im182): added, slides right
-extern uint16_t* ringsFrontPicture;      // 320 x 240 RGB555 work picture drawn this iteration
-extern uint16_t* ringsBackPicture;       // 320 x 240 RGB555 work picture of the previous iteration
-extern float* ringsPoints;               // kRings x kRingPoints points of x, y, z (disc space)
-extern uint32_t ringColorA[kRings];      // per ring: first tone, RGB555 in both 16-bit halves
-extern uint32_t ringColorB[kRings];      // per ring: second tone, RGB555 in both 16-bit halves
-extern volatile float ringsAngle;        // spin angle, radians (10 from the load on)
-extern volatile float ringsFocalX;       // horizontal projection scale, pixels (0 from the load on)
-extern volatile float ringsFocalY;       // vertical projection scale, pixels (2 from the load on)
-extern volatile int32_t ringsScroll;     // columns the pictures have slid, 0 to 319
-extern volatile int32_t ringsFadeStarted;  // 1 once the closing white fade was started
+// State of the picture im182 and particle rings part.
+struct PictureIm182State {
+  uint16_t* ringsBackground = nullptr;    // 640 x 240 RGB555 (ptclback): slides left
+  uint16_t* ringsOverlay = nullptr;       // 640 x 240 RGB555 (im182): added, slides right
+  uint16_t* ringsFrontPicture = nullptr;  // 320 x 240 RGB555 work picture drawn this iteration
+  uint16_t* ringsBackPicture = nullptr;   // 320 x 240 RGB555 work picture of the previous iteration
+  float* ringsPoints = nullptr;           // kRings x kRingPoints points of x, y, z (disc space)
+  uint32_t ringColorA[kRings] = {};       // per ring: first tone, RGB555 in both 16-bit halves
+  uint32_t ringColorB[kRings] = {};       // per ring: second tone, RGB555 in both 16-bit halves
+  volatile float ringsAngle = 0.0f;       // spin angle, radians (10 from the load on)
+  volatile float ringsFocalX = 0.0f;      // horizontal projection scale, pixels (0 from the load on)
+  volatile float ringsFocalY = 0.0f;      // vertical projection scale, pixels (2 from the load on)
+  volatile int32_t ringsScroll = 0;       // columns the pictures have slid, 0 to 319
+  volatile int32_t ringsFadeStarted = 0;  // 1 once the closing white fade was started
+};
+extern PictureIm182State ringsPart;  // the one instance
 
 // The tick hook: slides the pictures, then spins the disc and opens the projection.
 void ringsTick();
@@ -43,7 +47,7 @@ void drawRings(uint16_t* picture, float pulse);
 // Motion trails: front becomes front / 4 + back / 2 + back / 4 per channel.
 void blendTrails(uint16_t* front, const uint16_t* back, int pixelCount);
 
-// Frees every buffer and restores the start values (tests).
+// Releases what the part holds and gives it a fresh state (see resetShowState).
 void resetPictureIm182();
 
 }  // namespace vrk

@@ -18,20 +18,17 @@
 
 namespace vrk {
 
-uint16_t* serialPicture = nullptr;
-uint16_t* mixiPicture = nullptr;
+SerialMixiState serialMixiPart;
 
 namespace {
 
-constexpr int kScreenPixels = 320 * 240;
-constexpr int kMixiPixels = 320 * 200;
-constexpr int kMixiTop = 10;          // first screen row of the mixi picture
-constexpr int kFadeInFromBlack = 3;   // fade channel that times the first serial run
+constexpr int kMixiPixels = kWidePixels;
+constexpr int kMixiTop = 10;  // first screen row of the mixi picture
 
 // One frame of the serial picture: the picture over the whole screen, the fades, the
 // music status, the overlay on top of everything.
 void presentSerialFrame() {
-  std::memcpy(backBuffer, serialPicture, kScreenPixels * sizeof(uint16_t));
+  std::memcpy(backBuffer, serialMixiPart.serialPicture, kScreenPixels * sizeof(uint16_t));
   applyFades();
   pollMusicStatus();
   if (backspaceHeld()) drawDebugOverlay();
@@ -41,12 +38,14 @@ void presentSerialFrame() {
 
 }  // namespace
 
-void loadSerialPicture() { vrk_loadPackedRaw_15bpp(&serialPicture, "datas\\serial.vpk", kScreenPixels * 2); }
+void loadSerialPicture() {
+  vrk_loadPackedRaw_15bpp(&serialMixiPart.serialPicture, "datas\\serial.vpk", kScreenPixels * 2);
+}
 
 // Lasts as long as the fade-in: 32 steps of 4 ticks.
 void runSerialPictureFirst() {
   fadeInFromBlack(4);
-  while (!escapeHeld() && fadeRunning(kFadeInFromBlack)) presentSerialFrame();
+  while (!escapeHeld() && fadeRunning(Fade::InFromBlack)) presentSerialFrame();
 }
 
 // Holds the picture until the music reaches position 14, then frees it. The status is
@@ -55,31 +54,28 @@ void runSerialPictureFirst() {
 void runSerialPictureSecond() {
   pollMusicStatus();
   while (!escapeHeld() && musicPosition < kSerialEndPosition) presentSerialFrame();
-  std::free(serialPicture);
-  serialPicture = nullptr;
+  freeBuffer(serialMixiPart.serialPicture);
 }
 
-void loadMixiPicture() { vrk_loadPackedRaw_15bpp(&mixiPicture, "datas\\mixi.vpk", kMixiPixels * 2); }
+void loadMixiPicture() { vrk_loadPackedRaw_15bpp(&serialMixiPart.mixiPicture, "datas\\mixi.vpk", kMixiPixels * 2); }
 
 void runMixiPicture() {
   fadeInFromWhite(5);
   while (!escapeHeld() && musicPosition < kMixiEndPosition) {
     std::memset(backBuffer, 0, static_cast<size_t>(screenWidth) * screenHeight * sizeof(uint16_t));
-    std::memcpy(backBuffer + kMixiTop * screenWidth, mixiPicture, kMixiPixels * sizeof(uint16_t));
+    std::memcpy(backBuffer + kMixiTop * screenWidth, serialMixiPart.mixiPicture, kMixiPixels * sizeof(uint16_t));
     pollMusicStatus();
     if (backspaceHeld()) drawDebugOverlay();
     finishFrame();
   }
 }
 
-void freeMixiPicture() {
-  std::free(mixiPicture);
-  mixiPicture = nullptr;
-}
+void freeMixiPicture() { freeBuffer(serialMixiPart.mixiPicture); }
 
 void resetSerialMixi() {
-  serialPicture = nullptr;
-  mixiPicture = nullptr;
+  freeBuffer(serialMixiPart.serialPicture);
+  freeBuffer(serialMixiPart.mixiPicture);
+  serialMixiPart = SerialMixiState{};
 }
 
 }  // namespace vrk

@@ -5,13 +5,17 @@
 
 namespace vrk {
 
-extern uint16_t* serialPicture;  // "serial": 320 x 240 RGB555, freed by the second serial run
-extern uint16_t* mixiPicture;    // "mixi": 320 x 200 RGB555
+// State of the serial and mixi picture parts.
+struct SerialMixiState {
+  uint16_t* serialPicture = nullptr;  // "serial": 320 x 240 RGB555, freed by the second serial run
+  uint16_t* mixiPicture = nullptr;    // "mixi": 320 x 200 RGB555
+};
+extern SerialMixiState serialMixiPart;  // the one instance
 
 constexpr uint32_t kSerialEndPosition = 14;  // the second serial run holds until this position
 constexpr uint32_t kMixiEndPosition = 35;    // the mixi picture shows until this position
 
-// Releases nothing; restores the start values above (tests).
+// Releases what the part holds and gives it a fresh state (see resetShowState).
 void resetSerialMixi();
 
 }  // namespace vrk

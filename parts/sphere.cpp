@@ -19,18 +19,10 @@
 
 namespace vrk {
 
-int32_t sphereRecord = 0;
-int32_t spherePhase = 0;
-uint16_t* sphereWork = nullptr;
-uint16_t* sphereBack1 = nullptr;
-uint16_t* sphereBack2 = nullptr;
-uint16_t* sphereBack4 = nullptr;
-uint32_t* sphere_table1 = nullptr;
-uint16_t* sphereBouleMap = nullptr;
+SphereState spherePart;
 
 namespace {
 
-constexpr int kPictureWidth = 320;
 constexpr uint32_t kEndPosition = 18;
 constexpr uint32_t kBackgroundFirstRow = 1, kBackgroundLastRow = 15;
 constexpr uint32_t kPictureFirstRow = 32, kPictureLastRow = 46;
@@ -39,12 +31,12 @@ constexpr int kRecordsPerPicture = 200;  // each picture covers records 1-199 of
 // Background: the flowing displacement picture added over the whole frame.
 void addBackground() {
   const Layer layers[] = {
-      {sphere_table1, layerOffsetX[0], layerOffsetY[0]},
-      {sphere_table1, layerOffsetX[1], layerOffsetY[1]},
-      {sphere_table1, layerOffsetX[3], layerOffsetY[3]},
+      {spherePart.sphere_table1, layerOffsetX[0], layerOffsetY[0]},
+      {spherePart.sphere_table1, layerOffsetX[1], layerOffsetY[1]},
+      {spherePart.sphere_table1, layerOffsetX[3], layerOffsetY[3]},
   };
-  drawLayers(layers, 3, spherePhase, sphereBouleMap, sphereWork);
-  additiveSpan(backBuffer, sphereWork, kSpherePicturePixels);
+  drawLayers(layers, 3, spherePart.spherePhase, spherePart.sphereBouleMap, spherePart.sphereWork);
+  additiveSpan(backBuffer, spherePart.sphereWork, kSpherePicturePixels);
 }
 
 void addJitteredPicture() {
@@ -52,13 +44,13 @@ void addJitteredPicture() {
   if (!picture) return;
   const int column = rand() % 4;
   const int row = rand() % 2;
-  additiveSpan(backBuffer, picture + row * kPictureWidth + column, kSphereJitterPixels);
+  additiveSpan(backBuffer, picture + row * kScreenWidth + column, kSphereJitterPixels);
 }
 
 void drawSphereFrame() {
   computeOffsets(kSphereAmplitudes);
   pollMusicStatus();
-  renderSphere(sphereRecord);
+  renderSphere(spherePart.sphereRecord);
   if (musicRow >= kBackgroundFirstRow && musicRow <= kBackgroundLastRow) addBackground();
   if (musicRow >= kPictureFirstRow && musicRow <= kPictureLastRow) addJitteredPicture();
   darkenPixels(backBuffer, screenWidth * screenHeight, 28 + rand() % 4);
@@ -66,45 +58,41 @@ void drawSphereFrame() {
   presentFrame();
 }
 
-template <typename T>
-void release(T*& pointer) {
-  std::free(pointer);
-  pointer = nullptr;
-}
-
 }  // namespace
 
 void sphereTick() {
   if (tickCount % 2 == 0) {
-    sphereRecord += 1;
-    if (sphereRecord >= sphereRecordCount) sphereRecord = 0;
+    spherePart.sphereRecord += 1;
+    if (spherePart.sphereRecord >= sphereRecordCount) spherePart.sphereRecord = 0;
   }
-  currentFrame = sphereRecord;
-  advanceOscillators(spherePhase);
+  currentFrame = spherePart.sphereRecord;
+  advanceOscillators(spherePart.spherePhase);
 }
 
 const uint16_t* sphereJitterPicture(int32_t record) {
   if (record <= 0 || record >= 3 * kRecordsPerPicture || record % kRecordsPerPicture == 0) return nullptr;
   switch (record / kRecordsPerPicture) {
-    case 0: return sphereBack1;
-    case 1: return sphereBack4;
-    default: return sphereBack2;
+    case 0:
+      return spherePart.sphereBack1;
+    case 1:
+      return spherePart.sphereBack4;
+    default:
+      return spherePart.sphereBack2;
   }
 }
 
 void loadSphere() {
-  sphereWork = static_cast<uint16_t*>(std::malloc(kSpherePicturePixels * sizeof(uint16_t)));
-  if (!sphereWork) fatalError("malloc failure - sphereWork\n");
-  vrk_loadPackedRaw_15bpp(&sphereBack2, "datas\\sphbck2.vpk", kSpherePicturePixels * sizeof(uint16_t));
-  vrk_loadPackedRaw_15bpp(&sphereBack4, "datas\\sphbck4.vpk", kSpherePicturePixels * sizeof(uint16_t));
-  vrk_loadPackedRaw_15bpp(&sphereBack1, "datas\\sphbck1.vpk", kSpherePicturePixels * sizeof(uint16_t));
+  spherePart.sphereWork = allocatePicture15("malloc failure - sphereWork\n", false);
+  vrk_loadPackedRaw_15bpp(&spherePart.sphereBack2, "datas\\sphbck2.vpk", kSpherePicturePixels * sizeof(uint16_t));
+  vrk_loadPackedRaw_15bpp(&spherePart.sphereBack4, "datas\\sphbck4.vpk", kSpherePicturePixels * sizeof(uint16_t));
+  vrk_loadPackedRaw_15bpp(&spherePart.sphereBack1, "datas\\sphbck1.vpk", kSpherePicturePixels * sizeof(uint16_t));
   loadRawTexture(&sphereTexture, kRawTextureBytes, "datas\\nasty.raw");
   sphereColorTable = static_cast<uint16_t*>(std::malloc(kColorTableEntries * sizeof(uint16_t)));
   if (!sphereColorTable) fatalError("malloc failure - clut sphere\n");
   loadColorTable(sphereColorTable, kColorTableEntries, "datas\\nasty.DAT");
   loadSpherePath("datas\\sphere.mvt");
-  sphere_table1 = buildDisplacementMap("datas\\x8.vpk", "datas\\y8.vpk", "sphere_table1");
-  vrk_loadPackedRaw_15bpp(&sphereBouleMap, "datas\\boulemap.vpk", kSphereSourcePixels * sizeof(uint16_t));
+  spherePart.sphere_table1 = buildDisplacementMap("datas\\x8.vpk", "datas\\y8.vpk", "sphere_table1");
+  vrk_loadPackedRaw_15bpp(&spherePart.sphereBouleMap, "datas\\boulemap.vpk", kSphereSourcePixels * sizeof(uint16_t));
 }
 
 void runSphere() {
@@ -117,22 +105,21 @@ void runSphere() {
 
 void freeSphere() {
   tickHook = emptyTickHook;
-  release(sphereTexture);
-  release(sphereColorTable);
-  release(sphereCamera);
+  freeBuffer(sphereTexture);
+  freeBuffer(sphereColorTable);
+  freeBuffer(sphereCamera);
   sphereRecordCount = 0;
-  release(sphereBack2);
-  release(sphereBack4);
-  release(sphereBack1);
-  release(sphereWork);
-  release(sphere_table1);
-  release(sphereBouleMap);
+  freeBuffer(spherePart.sphereBack2);
+  freeBuffer(spherePart.sphereBack4);
+  freeBuffer(spherePart.sphereBack1);
+  freeBuffer(spherePart.sphereWork);
+  freeBuffer(spherePart.sphere_table1);
+  freeBuffer(spherePart.sphereBouleMap);
 }
 
 void resetSphere() {
   freeSphere();
-  sphereRecord = 0;
-  spherePhase = 0;
+  spherePart = SphereState{};
 }
 
 }  // namespace vrk

@@ -21,16 +21,10 @@
 
 namespace vrk {
 
-Scene lightScene;
-int32_t tunnelCounter = 0;
-int32_t tunnelSceneOn = 0;
-int32_t tunnelFadeLatch = 0;
-uint16_t* noiseBuffer = nullptr;
-uint16_t* tunnelPoupee = nullptr;
+TunnelState tunnelPart;
 
 namespace {
 
-constexpr int kPictureWidth = 320;
 constexpr int kPoupeeHeight = 200;
 constexpr uint32_t kFirstFadePosition = 20;
 constexpr uint32_t kSecondFadePosition = 21;
@@ -56,66 +50,68 @@ void makeNoiseFrames() {
     const int speckOdds = 2 + rand() % 5;
     const int rowOdds = 3 + rand() % 3;
     addNoise(rowOdds, speckOdds);
-    std::memcpy(noiseBuffer + static_cast<size_t>(frame) * kTunnelNoisePixels, noisePixels, copied);
+    std::memcpy(tunnelPart.noiseBuffer + static_cast<size_t>(frame) * kTunnelNoisePixels, noisePixels, copied);
   }
   std::free(nbuffer);
 }
 
-// The scene frame for the counter, wrapped as the scene loop wraps timerFrame.
-int32_t sceneFrameOf(int32_t counter) {
-  int32_t frame = counter;
-  if (frame < 0) frame = lightScene.nbrframe - 1;
-  if (frame >= lightScene.nbrframe) frame = 0;
-  return frame < 0 ? 0 : frame;
+bool tunnelEnded() { return musicPosition >= kEndPosition; }
+
+// The tunnel over the whole screen, at the scene frame of the frame before.
+void drawTunnel() {
+  const uint32_t ticks = static_cast<uint32_t>(tickCount);
+  renderTunnel(currentFrame / 2, static_cast<int>((ticks / kTicksPerTexture) % kTunnelTextureFrames));
+}
+
+// The light scene runs on the part's own counter, wrapped as the scene loop wraps timerFrame.
+int32_t lightSceneFrame() { return wrapSceneFrame(tunnelPart.lightScene, tunnelPart.tunnelCounter); }
+
+void drawLightScene() {
+  if (tunnelPart.tunnelSceneOn) renderSceneFrame();
 }
 
 void addPoupee(int x) {
-  additiveBlit(backBuffer, tunnelPoupee, screenWidth, kPictureWidth, x, kPoupeeTargetY, 0, kPoupeeY, kPoupeeWidth,
-               kPoupeeHeightShown, screenHeight, kPoupeeHeight);
+  additiveBlit(backBuffer, tunnelPart.tunnelPoupee, screenWidth, kScreenWidth, x, kPoupeeTargetY, 0, kPoupeeY,
+               kPoupeeWidth, kPoupeeHeightShown, screenHeight, kPoupeeHeight);
 }
 
-void drawTunnelFrame() {
-  const uint32_t ticks = static_cast<uint32_t>(tickCount);
-  renderTunnel(currentFrame / 2, static_cast<int>((ticks / kTicksPerTexture) % kTunnelTextureFrames));
-  pollMusicStatus();
-  currentFrame = sceneFrameOf(tunnelCounter);
-  if (tunnelSceneOn) renderSceneFrame();
-  if (backspaceHeld()) drawDebugOverlay();
+// Static on one frame in three, and the doll band twice.
+void addNoiseAndPoupee() {
   if (rand() % 3 == 0) {
-    const uint16_t* frame = noiseBuffer + static_cast<size_t>(static_cast<uint32_t>(tickCount) % kShownNoiseFrames) *
-                                              kTunnelNoisePixels;
+    const uint16_t* frame =
+        tunnelPart.noiseBuffer +
+        static_cast<size_t>(static_cast<uint32_t>(tickCount) % kShownNoiseFrames) * kTunnelNoisePixels;
     additiveSpan(backBuffer, frame, kTunnelNoisePixels);
   }
   addPoupee(kPoupeeTargetX);
   addPoupee(kPoupeeTargetX - rand() % 4);
-  finishFrame();
 }
 
 }  // namespace
 
 void tunnelTick() {
-  tunnelCounter += 1;
-  if (musicPosition == kScenePosition && !tunnelSceneOn) {
-    tunnelCounter = 0;
-    tunnelSceneOn = 1;
+  tunnelPart.tunnelCounter += 1;
+  if (musicPosition == kScenePosition && !tunnelPart.tunnelSceneOn) {
+    tunnelPart.tunnelCounter = 0;
+    tunnelPart.tunnelSceneOn = 1;
   }
-  if (musicPosition == kFirstFadePosition && tunnelFadeLatch == 0) {
+  if (musicPosition == kFirstFadePosition && tunnelPart.tunnelFadeLatch == 0) {
     fadeInFromBlack(4);
-    tunnelFadeLatch = 1;
+    tunnelPart.tunnelFadeLatch = 1;
   }
-  if (musicPosition == kSecondFadePosition && tunnelFadeLatch == 1) {
+  if (musicPosition == kSecondFadePosition && tunnelPart.tunnelFadeLatch == 1) {
     fadeInFromBlack(4);
-    tunnelFadeLatch = 2;
+    tunnelPart.tunnelFadeLatch = 2;
   }
 }
 
 void loadTunnel() {
-  loadScenePart(lightScene, "scenes\\env\\light4b.3ds", "scenes\\env\\light4b.tex", "NONE");
+  loadScenePart(tunnelPart.lightScene, "scenes\\env\\light4b.3ds", "scenes\\env\\light4b.tex", "NONE");
 
   constexpr size_t kNoiseBytes = static_cast<size_t>(kTunnelNoiseFrames) * kTunnelNoisePixels * sizeof(uint16_t);
-  noiseBuffer = static_cast<uint16_t*>(std::malloc(kNoiseBytes));
-  if (!noiseBuffer) fatalError("malloc failure - noiseBuffer\n");
-  std::memset(noiseBuffer, 0, kNoiseBytes);
+  tunnelPart.noiseBuffer = static_cast<uint16_t*>(std::malloc(kNoiseBytes));
+  if (!tunnelPart.noiseBuffer) fatalError("malloc failure - noiseBuffer\n");
+  std::memset(tunnelPart.noiseBuffer, 0, kNoiseBytes);
 
   loadRawTexture(&tunnelTextures, kTunnelTextureFrames * kRawTextureBytes, "datas\\total.raw");
   makeNoiseFrames();
@@ -123,42 +119,35 @@ void loadTunnel() {
   if (!tunnelColorTable) fatalError("malloc failure - clut tunnel\n");
   loadColorTable(tunnelColorTable, kColorTableEntries, "datas\\TUNNCLUT.DAT");
   loadTunnelPaths("datas\\tunnel.mvt", "datas\\tunnel.lgt");
-  vrk_loadPackedRaw_15bpp(&tunnelPoupee, "datas\\poupee.vpk", kTunnelPoupeePixels * sizeof(uint16_t));
+  vrk_loadPackedRaw_15bpp(&tunnelPart.tunnelPoupee, "datas\\poupee.vpk", kTunnelPoupeePixels * sizeof(uint16_t));
 }
 
 void runTunnel() {
-  currentScene = &lightScene;
-  timerFrame = 0;
-  currentFrame = 0;
+  startScenePart(tunnelPart.lightScene, 0, tunnelTick);
   lineIntensity = 0;
   fogDistance = kUnfogged;
-  tickHook = tunnelTick;
   fadeInFromBlack(4);
-  while (!escapeHeld() && musicPosition < kEndPosition) drawTunnelFrame();
+  runSceneLoop(tunnelPart.lightScene, {.endedBeforeFrame = tunnelEnded,
+                                       .clearsViewport = false,
+                                       .afterClear = drawTunnel,
+                                       .sceneFrame = lightSceneFrame,
+                                       .drawScene = drawLightScene,
+                                       .drawAdditions = addNoiseAndPoupee});
   centerX = 160.0f;
   centerY = 120.0f;
 }
 
 void resetTunnel() {
-  sceneRelease(lightScene);  // a record never loaded holds no arrays
-  lightScene = Scene{};
-  if (currentScene == &lightScene) currentScene = nullptr;
-  std::free(noiseBuffer);
-  std::free(tunnelTextures);
-  std::free(tunnelColorTable);
-  std::free(tunnelCamera);
-  std::free(tunnelLights);
-  std::free(tunnelPoupee);
-  noiseBuffer = nullptr;
-  tunnelTextures = nullptr;
-  tunnelColorTable = nullptr;
-  tunnelCamera = nullptr;
-  tunnelLights = nullptr;
-  tunnelPoupee = nullptr;
+  freeSceneArrays(tunnelPart.lightScene);
+  if (currentScene == &tunnelPart.lightScene) currentScene = nullptr;
+  freeBuffer(tunnelPart.noiseBuffer);
+  freeBuffer(tunnelPart.tunnelPoupee);
+  freeBuffer(tunnelTextures);
+  freeBuffer(tunnelColorTable);
+  freeBuffer(tunnelCamera);
+  freeBuffer(tunnelLights);
   tunnelRecordCount = tunnelCameraCount = tunnelLightCount = 0;
-  tunnelCounter = 0;
-  tunnelSceneOn = 0;
-  tunnelFadeLatch = 0;
+  tunnelPart = TunnelState{};
 }
 
 }  // namespace vrk

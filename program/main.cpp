@@ -14,6 +14,7 @@
 #include "platform/sdl_backends.h"
 #include "platform/sound_kit.h"
 #include "program/program.h"
+#include "program/show_state.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
       return kFatalExitStatus;
     }
   }
+  resetShowState();
   configurePlatform(platform, std::move(display));
   setAudioDeviceFactory(createSdlAudioDevice);
   installFatalCleanup();

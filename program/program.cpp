@@ -146,16 +146,28 @@ void installFatalCleanup() { setFatalCleanup(cleanUpBeforeReport); }
 
 void installSoundSetupScreen() { setSoundSetupScreen(runSoundSetupScreen); }
 
+void startProgram(int argc, const char* const* argv) {
+  parseCommandLine(argc, argv);
+  readInitScript(iniFileName);
+  prepareModule("vemo-1.xm");
+  engineInit();
+  loadDebugFont();
+}
+
+bool sectorModeSelected(int argc, const char* const* argv) {
+  return argc > 1 && (std::strcmp(argv[1], "-sector") == 0 || std::strcmp(argv[1], "-s") == 0);
+}
+
+void runSectorMode() {
+  sectorMode();
+  closeSound();
+}
+
 int runProgram(int argc, const char* const* argv) {
   try {
-    parseCommandLine(argc, argv);
-    readInitScript(iniFileName);
-    prepareModule("vemo-1.xm");
-    engineInit();
-    loadDebugFont();
-    if (argc > 1 && (std::strcmp(argv[1], "-sector") == 0 || std::strcmp(argv[1], "-s") == 0)) {
-      sectorMode();
-      closeSound();
+    startProgram(argc, argv);
+    if (sectorModeSelected(argc, argv)) {
+      runSectorMode();
     } else {
       runShow();
     }

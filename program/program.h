@@ -30,6 +30,17 @@ bool extractModernOptions(std::vector<std::string>& args, ModernOptions& options
 // The text of --help-all.
 std::string modernHelpText();
 
+// Start-up as the show's command line gives it: the command line, the initialisation
+// script, the first music module (which starts the sound system), the engine and the
+// debug font. Fatal errors are thrown.
+void startProgram(int argc, const char* const* argv);
+
+// Whether the command line selects the sector mode ("-sector" or "-s" first).
+bool sectorModeSelected(int argc, const char* const* argv);
+
+// The sector mode after startProgram, then the sound system closed.
+void runSectorMode();
+
 // Start-up, the show (or the sector mode) and shutdown, as the show's command line
 // gives; prints the fatal report and returns 255 when the run ends in a fatal error.
 int runProgram(int argc, const char* const* argv);

@@ -1,4 +1,5 @@
-// Shared helpers for the tests: temporary directories, fixture paths, file writing.
+// Shared helpers for the tests: fixture files, temporary directories, file writing, runs
+// of the programs.
 #pragma once
 
 #include <sys/wait.h>
@@ -13,9 +14,10 @@
 
 namespace vrk::test {
 
-// The shared corpus of real files made by other programs.
-inline std::filesystem::path corpusPath(std::string_view relative) {
-  return std::filesystem::path(VRK_SHARED_DIR) / "corpus" / relative;
+// A file of tests/fixtures: real files made by other programs (listed with their origin
+// and licence in tests/fixtures/MANIFEST.txt), e.g. fixturePath("pcx/allegro_planet.pcx").
+inline std::filesystem::path fixturePath(std::string_view relative) {
+  return std::filesystem::path(VRK_FIXTURE_DIR) / relative;
 }
 
 // A fresh directory under the system's temporary folder, removed at scope end.

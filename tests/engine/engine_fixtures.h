@@ -14,24 +14,15 @@
 #include "engine/read3ds.h"
 #include "engine/scene.h"
 #include "engine/texture_script.h"
+#include "little_endian.h"
+#include "program/show_state.h"
 #include "raster/raster_state.h"
+#include "test_util.h"
 #include "video/framebuffer.h"
 
 namespace vrk::test {
 
-// A corpus file: the shared corpus beside the source tree, or beside the folder that holds
-// this worktree when the tree is a worktree of its own.
-inline std::string sceneCorpus(const std::string& relative) {
-  std::filesystem::path path = std::filesystem::path(VRK_SHARED_DIR) / "corpus" / relative;
-  if (!std::filesystem::exists(path)) {
-    path = std::filesystem::path(VRK_SOURCE_DIR).parent_path().parent_path() / "shared" / "corpus" / relative;
-  }
-  return path.string();
-}
-
 // ---- little-endian pieces of a 3DS file ----
-inline std::string le16(uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
-inline std::string le32(uint32_t v) { return le16(static_cast<uint16_t>(v & 0xFFFF)) + le16(static_cast<uint16_t>(v >> 16)); }
 inline std::string f32(float f) {
   uint32_t bits;
   std::memcpy(&bits, &f, 4);
@@ -138,12 +129,9 @@ inline void fakeFogTable(Texture* slot) {
   currentScene->memUsed += 131072;
 }
 
+// The whole show state reset, with the fake picture readers in place of the real ones.
 inline void resetEngineForTest() {
-  resetSettings();
-  resetEngineState();
-  resetSceneState();
-  resetRasterState();
-  resetFramebuffer();
+  resetShowState();
   loadedPictures().clear();
   setTexturePictureReaders({fakeVpk, fakePcx, fakeFogTable});
 }

@@ -55,7 +55,7 @@ TEST(Read3ds, CorpusCounts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     ReadScene r;
-    r.read(sceneCorpus(c.file));
+    r.read(fixturePath(c.file));
     EXPECT_EQ(r.s.nbrobj, c.objects);
     EXPECT_EQ(r.s.nbrmesh, c.meshes);
     EXPECT_EQ(r.s.nbrface, c.faces);
@@ -76,7 +76,7 @@ TEST(Read3ds, CorpusCounts) {
 
 TEST(Read3ds, CorpusMaterialsAndGroups) {
   ReadScene r;
-  r.read(sceneCorpus("3ds/assimp_test1.3ds"));
+  r.read(fixturePath("3ds/assimp_test1.3ds"));
   EXPECT_STREQ(r.s.material[0].name, "2 - Default");
   EXPECT_STREQ(r.s.material[1].name, "1 - Default");
   EXPECT_STREQ(r.s.material[2].name, "3 - Default");
@@ -95,7 +95,7 @@ TEST(Read3ds, CorpusMaterialsAndGroups) {
 
 TEST(Read3ds, CorpusCameraAndTargetInEngineAxes) {
   ReadScene r;
-  r.read(sceneCorpus("3ds/assimp_CameraRollAnim.3ds"));
+  r.read(fixturePath("3ds/assimp_CameraRollAnim.3ds"));
   const Camera& camera = r.s.camera[0];
   // File (-153.0771, 3.272005, 22.777624) becomes (x, -z, y).
   EXPECT_FLOAT_EQ(camera.pos[0], -153.0771026611328f);
@@ -123,7 +123,7 @@ TEST(Read3ds, CorpusCameraAndTargetInEngineAxes) {
 // Roll keys at frames 0 and 120 of 300: per-frame values follow the spline formulas.
 TEST(Read3ds, CorpusRollTrackPerFrame) {
   ReadScene r;
-  r.read(sceneCorpus("3ds/assimp_CameraRollAnim.3ds"));
+  r.read(fixturePath("3ds/assimp_CameraRollAnim.3ds"));
   const double p0 = -0.0532355010509491, p1 = -77.3054428100586;
   const double f1 = 120, f2 = 300;
   const double dd0 = 1.5 * (p1 - p0) - f1 / (2 * f2) * (p1 - p0);
@@ -146,7 +146,7 @@ TEST(Read3ds, CorpusRollTrackPerFrame) {
 // the second, given under the target's node, animates the camera.
 TEST(Read3ds, CorpusCameraTracksSwapToTarget) {
   ReadScene r;
-  r.read(sceneCorpus("3ds/assimp_TargetCameraAnim.3ds"));
+  r.read(fixturePath("3ds/assimp_TargetCameraAnim.3ds"));
   const SceneObject& camera = r.s.object[1];
   const SceneObject& target = r.s.object[2];
   EXPECT_EQ(target.nbr_track_key, 4);
@@ -174,7 +174,7 @@ TEST(Read3ds, CorpusCameraTracksSwapToTarget) {
 
 TEST(Read3ds, CorpusRotationTrackAndRelativeMesh) {
   ReadScene r;
-  r.read(sceneCorpus("3ds/assimp_RotatingCube.3DS"));
+  r.read(fixturePath("3ds/assimp_RotatingCube.3DS"));
   const SceneObject& box = r.s.object[0];
   EXPECT_EQ(box.nbr_rot_key, 182);
   EXPECT_EQ(box.rotKey[0].angle, 0.0f);  // first key of a mesh means no rotation
@@ -198,7 +198,7 @@ TEST(Read3ds, CorpusRotationTrackAndRelativeMesh) {
 
 TEST(Read3ds, FrameRateFactorMultipliesFrames) {
   ReadScene r;
-  r.read(sceneCorpus("3ds/assimp_TargetCameraAnim.3ds"), 2);
+  r.read(fixturePath("3ds/assimp_TargetCameraAnim.3ds"), 2);
   EXPECT_EQ(r.s.nbrframe, 600);
   // Key at 30 is reached at frame 60.
   EXPECT_NEAR(r.s.object[2].framePos[3 * 60 + 1], -85.41813659667969f, 1e-4);
@@ -208,7 +208,7 @@ TEST(Read3ds, NonSceneAndMissingFilesRefused) {
   {
     ReadScene r;
     try {
-      r.read(sceneCorpus("3ds/o3dv_wrong.3ds"));
+      r.read(fixturePath("3ds/o3dv_wrong.3ds"));
       FAIL();
     } catch (const SceneReaderError& e) {
       EXPECT_EQ(e.message, ".VRK. - 3D Studio Reader Error Handler -\n--> ERROR : Invalid 3DS File !\n\nProgram Aborted\n");
@@ -349,7 +349,7 @@ TEST(Read3ds, DeepNestingRefused) {
 
 // Every prefix of a real scene is refused cleanly or read, never read out of bounds.
 TEST(Read3ds, EveryTruncationIsSafe) {
-  std::string bytes = readFile(sceneCorpus("3ds/assimp_CameraRollAnim.3ds"));
+  std::string bytes = readFile(fixturePath("3ds/assimp_CameraRollAnim.3ds"));
   ASSERT_FALSE(bytes.empty());
   TempDir dir;
   for (size_t length = 0; length < bytes.size(); length += 7) {
@@ -368,7 +368,7 @@ TEST(Read3ds, EveryTruncationIsSafe) {
 // Random byte changes in the editor data of a real scene are read or refused, never read
 // out of bounds (the sanitizer build checks the "never").
 TEST(Read3ds, MutatedEditorDataIsSafe) {
-  const std::string original = readFile(sceneCorpus("3ds/assimp_test1.3ds"));
+  const std::string original = readFile(fixturePath("3ds/assimp_test1.3ds"));
   ASSERT_GT(original.size(), 9000u);
   TempDir dir;
   uint32_t state = 1;

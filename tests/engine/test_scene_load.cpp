@@ -30,7 +30,7 @@ class SceneLoad : public testing::Test {
     resetEngineForTest();
     setScreenValues(320, 240, 15);
     writeFile(dir_ / "box.tex", kBoxScript);
-    setSceneFiles(sceneCorpus("3ds/assimp_CameraRollAnim.3ds").c_str(), "box.tex");
+    setSceneFiles(fixturePath("3ds/assimp_CameraRollAnim.3ds").c_str(), "box.tex");
     copyName(trackFileName, "NONE");
   }
   void TearDown() override { resetFramebuffer(); }
@@ -88,7 +88,7 @@ TEST_F(SceneLoad, CorpusSceneDrawsSortedListsFrameAfterFrame) {
 }
 
 TEST_F(SceneLoad, SceneWithoutCameraRefusedBeforeTextures) {
-  setSceneFiles(sceneCorpus("3ds/assimp_RotatingCube.3DS").c_str(), "box.tex");
+  setSceneFiles(fixturePath("3ds/assimp_RotatingCube.3DS").c_str(), "box.tex");
   Scene scene{};
   try {
     load(scene);

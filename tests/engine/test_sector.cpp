@@ -31,16 +31,14 @@ using Flags = std::vector<std::vector<int32_t>>;
 class SectorMode : public testing::Test {
  protected:
   void SetUp() override {
-    resetEverything();
-    resetSectorState();
+    resetShowState();
     writeSectorScene(dir_.path());
     cd_ = std::make_unique<ScopedCurrentDir>(dir_.path());
   }
 
   void TearDown() override {
     cd_.reset();
-    resetSectorState();
-    resetEverything();
+    resetShowState();
   }
 
   // Start-up as the program does it for the sector mode (without sound), with key holds.
@@ -169,7 +167,7 @@ constexpr const char* kReaderStart =
     "\n\n.- Starting 3D Studio File Reader -.\n\nOpening filename : sector.3ds  ... Succes\nEntering : Main Chunk\n";
 
 TEST_F(SectorMode, ProgramWritesTheTrack) {
-  fs::copy_file(corpusPath("xm/njam_dali.xm"), dir_ / "vemo-1.xm");
+  fs::copy_file(fixturePath("xm/njam_dali.xm"), dir_ / "vemo-1.xm");
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"-sector", "--headless"}, std::vector<std::string>{"--headless", "-s"}}) {
     SCOPED_TRACE(args[0] + " " + args[1]);
@@ -194,12 +192,12 @@ TEST_F(SectorMode, ProgramWritesTheTrack) {
     EXPECT_EQ(static_cast<int>(flags[kFront].size()), frames);
     EXPECT_EQ(countOnes(flags[kFront]), frames);
     EXPECT_EQ(countOnes(flags[kHidden]), 0);
-    resetEverything();
+    resetShowState();
   }
 }
 
 TEST_F(SectorMode, ProgramPrintsTheSceneReaderReportUnchanged) {
-  fs::copy_file(corpusPath("xm/njam_dali.xm"), dir_ / "vemo-1.xm");
+  fs::copy_file(fixturePath("xm/njam_dali.xm"), dir_ / "vemo-1.xm");
   writeFile(dir_ / "SECTOR.3DS", "not a scene");
   const RunResult run = runVrk(dir_.path(), {"--headless", "-s"});
   EXPECT_EQ(run.status, 255);

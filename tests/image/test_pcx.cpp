@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "image/corpus_file.h"
 #include "image/pcx.h"
 #include "image/png_io.h"
 #include "test_util.h"
@@ -59,10 +58,10 @@ Decoded decode(const std::string& path) {
 }
 
 TEST(Pcx, Indexed8MatchesItsReferencePicture) {
-  const Decoded d = decode(test::corpusFile("pcx/kimageformats_indexed8.pcx").string());
+  const Decoded d = decode(test::fixturePath("pcx/kimageformats_indexed8.pcx").string());
   PngPicture reference;
   std::string error;
-  ASSERT_TRUE(readPng(test::corpusFile("pcx/kimageformats_indexed8.png").string(), reference, error)) << error;
+  ASSERT_TRUE(readPng(test::fixturePath("pcx/kimageformats_indexed8.png").string(), reference, error)) << error;
   ASSERT_EQ(d.size.width, reference.width);
   ASSERT_EQ(d.size.height, reference.height);
   // Compare colours: the reference may order its palette differently.
@@ -78,7 +77,7 @@ TEST(Pcx, OddWidthWithPaddingByteShiftsEachRow) {
   // 49 pixels wide, 50 bytes per encoded row. Rows are decoded as exactly 49 pixels, so
   // the pad byte of row 0 becomes the first pixel of row 1, and a run that passes the end
   // of a 49-pixel row ends it.
-  const std::string path = test::corpusFile("pcx/allegro_planet.pcx").string();
+  const std::string path = test::fixturePath("pcx/allegro_planet.pcx").string();
   const Decoded d = decode(path);
   ASSERT_EQ(d.size.width, 49);
   ASSERT_EQ(d.size.height, 49);
@@ -218,7 +217,7 @@ TEST(Pcx, TrueColourFileIsRefused) {
   uint8_t* surface = nullptr;
   uint8_t* palette = nullptr;
   try {
-    vrk_loadPCX(test::corpusFile("pcx/openinvaders_bullet_24bit.pcx").string(), &surface, &palette);
+    vrk_loadPCX(test::fixturePath("pcx/openinvaders_bullet_24bit.pcx").string(), &surface, &palette);
     ADD_FAILURE() << "24-bit picture accepted";
   } catch (const FatalError& e) {
     EXPECT_EQ(e.message, "Erreur in vrk_loadPCX- Cette image n'est pas en 256 couleurs\n");
@@ -228,7 +227,7 @@ TEST(Pcx, TrueColourFileIsRefused) {
 TEST(Pcx, DamagedFilesNeverReadOutsideTheirData) {
   // Truncations and byte flips of a real file: each either decodes or stops with a
   // fatal error (the sanitizer build checks that nothing is read or written out of bounds).
-  const std::string original = test::readFile(test::corpusFile("pcx/allegro_planet.pcx"));
+  const std::string original = test::readFile(test::fixturePath("pcx/allegro_planet.pcx"));
   ASSERT_FALSE(original.empty());
   test::TempDir dir;
   const std::string path = (dir / "damaged.pcx").string();

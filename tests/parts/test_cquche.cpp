@@ -10,7 +10,7 @@
 #include "parts/cquche_scene.h"
 #include "parts/show_parts.h"
 #include "raster/raster_state.h"
-#include "scene_part_run_fixture.h"
+#include "part_fixture.h"
 
 namespace vrk {
 namespace {
@@ -32,47 +32,47 @@ TEST(CqucheTick, AdvancesTheSharedOscillatorsAndThisPartsPhase) {
   resetCqucheScene();
   cqucheTick();
   cqucheTick();
-  EXPECT_EQ(cqucheLayerPhase, 2);
+  EXPECT_EQ(cquchePart.cqucheLayerPhase, 2);
   EXPECT_EQ(oscillatorCounters[0], 2);
   EXPECT_EQ(oscillatorCounters[1], 4);
   resetOscillators();
   resetCqucheScene();
 }
 
-class CqucheRun : public test::ScenePartRun {
+class CqucheRun : public test::PartTest {
  protected:
   void SetUp() override {
-    ScenePartRun::SetUp();
+    PartTest::SetUp();
     resetCqucheScene();
   }
   void TearDown() override {
     resetCqucheScene();
-    ScenePartRun::TearDown();
+    PartTest::TearDown();
   }
 };
 
 TEST_F(CqucheRun, PlaysUntilPositionFourSwitchingMapsAtThree) {
-  startEngine({4, 4, 64, 64, 4, 4});
+  startEngine({4, 4, 64, 64, 4, 4}, test::kQuickTicksPerRow);
   loadCqucheScene();
   runCqucheScene();
   EXPECT_EQ(musicPosition, 4u);
-  EXPECT_EQ(cquchePhase2, 1);
+  EXPECT_EQ(cquchePart.cquchePhase2, 1);
   EXPECT_EQ(tickHook, cqucheTick);
   const int ticks = (4 + 4 + 64 + 64) * test::kQuickTicksPerRow;
   EXPECT_NEAR(presentedFrames(), ticks, 4);
-  EXPECT_EQ(cqucheLayerPhase, presentedFrames());  // one oscillator step per tick
+  EXPECT_EQ(cquchePart.cqucheLayerPhase, presentedFrames());  // one oscillator step per tick
   EXPECT_EQ(forceRenderType, 0);
   freeCqucheScene();
-  EXPECT_EQ(tete_table1, nullptr);
+  EXPECT_EQ(cquchePart.tete_table1, nullptr);
 }
 
 TEST_F(CqucheRun, MapsOneAndTwoBeforePositionThreeEscapeAndTheGhostAndDebugPasses) {
-  startEngine({4, 4, 64, 64, 4, 4});
+  startEngine({4, 4, 64, 64, 4, 4}, test::kQuickTicksPerRow);
   loadCqucheScene();
   holdEscapeFrom(60);
   runCqucheScene();
   EXPECT_LT(musicPosition, 3u);
-  EXPECT_EQ(cquchePhase2, 0);
+  EXPECT_EQ(cquchePart.cquchePhase2, 0);
   EXPECT_NEAR(presentedFrames(), 60, 2);
 
   musicPosition = 4;  // the end already holds: no frame
@@ -82,8 +82,8 @@ TEST_F(CqucheRun, MapsOneAndTwoBeforePositionThreeEscapeAndTheGhostAndDebugPasse
   EXPECT_EQ(presentedFrames(), before);
 
   // The ghost and debug passes on a frame of the scene.
-  currentScene = &cqucheScene;
-  currentFrame = cqucheScene.nbrframe / 2;
+  currentScene = &cquchePart.cqucheScene;
+  currentFrame = cquchePart.cqucheScene.nbrframe / 2;
   centerX = 160.0f;
   centerY = 120.0f;
   std::memset(backBuffer, 0, static_cast<size_t>(screenWidth) * screenHeight * 2);
@@ -93,7 +93,7 @@ TEST_F(CqucheRun, MapsOneAndTwoBeforePositionThreeEscapeAndTheGhostAndDebugPasse
   cqucheGhostPass();
   EXPECT_EQ(centerX, 160.0f);
   EXPECT_EQ(centerY, 120.0f);
-  EXPECT_EQ(currentFrame, cqucheScene.nbrframe / 2);
+  EXPECT_EQ(currentFrame, cquchePart.cqucheScene.nbrframe / 2);
   EXPECT_EQ(forceRenderType, 0);
   EXPECT_NE(std::vector<uint16_t>(backBuffer, backBuffer + screenWidth * screenHeight), once);
 
@@ -102,7 +102,7 @@ TEST_F(CqucheRun, MapsOneAndTwoBeforePositionThreeEscapeAndTheGhostAndDebugPasse
   EXPECT_EQ(forceRenderType, 0);
   EXPECT_EQ(fieldOfView, 1.7453293f);
   // The fixed projection: x * 500 / z from the centre.
-  const Vertex& v = cqucheScene.mesh[0].vertex[0];
+  const Vertex& v = cquchePart.cqucheScene.mesh[0].vertex[0];
   const float z = v.view[2] == 0.0f ? 1.0f : v.view[2];
   EXPECT_EQ(v.sx, 160.0f + v.view[0] * 500.0f / z);
   EXPECT_EQ(v.sy, 120.0f + v.view[1] * 500.0f / z);

@@ -6,7 +6,7 @@
 #include "parts/show_parts.h"
 #include "platform/retrace.h"
 #include "raster/raster_state.h"
-#include "scene_part_run_fixture.h"
+#include "part_fixture.h"
 
 namespace vrk {
 namespace {
@@ -37,15 +37,15 @@ TEST(CreditsTick, SequencesStartOnTheirRowsAndStepEveryTwelveTicks) {
     musicPosition = step.position;
     musicRow = step.row;
     creditsTick();
-    EXPECT_EQ(creditsSeqA, step.seqA);
-    EXPECT_EQ(creditsSeqB, step.seqB);
+    EXPECT_EQ(creditsPart.creditsSeqA, step.seqA);
+    EXPECT_EQ(creditsPart.creditsSeqB, step.seqB);
   }
   // Past frame 17 the counter keeps growing: the sequence stays hidden.
-  creditsSeqA = kSequenceLength;
+  creditsPart.creditsSeqA = kSequenceLength;
   tickCount = 120;
   musicRow = 50;
   creditsTick();
-  EXPECT_EQ(creditsSeqA, kSequenceLength + 1);
+  EXPECT_EQ(creditsPart.creditsSeqA, kSequenceLength + 1);
   resetTimer();
   resetCreditsScene();
 }
@@ -62,38 +62,38 @@ TEST(CreditsScene, CreditWindows) {
   }
 }
 
-class CreditsRun : public test::ScenePartRun {
+class CreditsRun : public test::PartTest {
  protected:
   void SetUp() override {
-    ScenePartRun::SetUp();
+    PartTest::SetUp();
     resetCreditsScene();
   }
   void TearDown() override {
     resetCreditsScene();
-    ScenePartRun::TearDown();
+    PartTest::TearDown();
   }
 };
 
 TEST_F(CreditsRun, EscapeEndsTheRunThenTheSceneWithBothSequencesAndEveryFlashPlaysToPositionFive) {
-  startEngine({4, 64, 64, 64, 64, 4, 4});
+  startEngine({4, 64, 64, 64, 64, 4, 4}, test::kQuickTicksPerRow);
   loadCreditsScene();
   holdEscapeFrom(30);
   runCreditsScene();
   EXPECT_EQ(presentedFrames(), 30);  // Escape is seen after the frame of tick 30
   EXPECT_EQ(musicPosition, 1u);
-  EXPECT_EQ(creditsSeqA, 0);  // row 32 not reached yet
+  EXPECT_EQ(creditsPart.creditsSeqA, 0);  // row 32 not reached yet
 
   configurePlatform(PlatformOptions{}, nullptr);  // Escape released
   keyboardInstall();
   runCreditsScene();
   EXPECT_EQ(musicPosition, 5u);
   EXPECT_EQ(tickHook, creditsTick);
-  for (int i = 0; i < kCreditPictures; ++i) EXPECT_EQ(creditFlashLatch[i], 1) << i;
+  for (int i = 0; i < kCreditPictures; ++i) EXPECT_EQ(creditsPart.creditFlashLatch[i], 1) << i;
   // Both sequences ran to their end; the last frames shown were im16_05 and im17_05.
-  EXPECT_GT(creditsSeqA, kSequenceLength);
-  EXPECT_GT(creditsSeqB, kSequenceLength);
-  EXPECT_EQ(creditsSeqAPicture, sequenceAPictures[4]);
-  EXPECT_EQ(creditsSeqBPicture, sequenceBPictures[4]);
+  EXPECT_GT(creditsPart.creditsSeqA, kSequenceLength);
+  EXPECT_GT(creditsPart.creditsSeqB, kSequenceLength);
+  EXPECT_EQ(creditsPart.creditsSeqAPicture, creditsPart.sequenceAPictures[4]);
+  EXPECT_EQ(creditsPart.creditsSeqBPicture, creditsPart.sequenceBPictures[4]);
   // The last frame (position 5) is outside the windows: the scene with its own materials.
   EXPECT_EQ(forceRenderType, 0);
   const int ticks = (4 + 4 * 64) * test::kQuickTicksPerRow;
@@ -106,7 +106,7 @@ TEST_F(CreditsRun, EscapeEndsTheRunThenTheSceneWithBothSequencesAndEveryFlashPla
 
   freeCreditsScene();
   EXPECT_EQ(tickHook, emptyTickHook);
-  EXPECT_EQ(creditPictures[0], nullptr);
+  EXPECT_EQ(creditsPart.creditPictures[0], nullptr);
 }
 
 }  // namespace

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "parts/end_scroller.h"
-#include "parts/plain_parts_fixture.h"
+#include "parts/part_fixture.h"
 #include "parts/show_parts.h"
 
 namespace vrk {
 namespace {
 
-class EndScroller : public test::PartFixture {};
+class EndScroller : public test::PartTest {};
 
 TEST(EndScrollerTick, AdvancesAndWrapsAtTheCycle) {
   const struct {
@@ -18,27 +18,27 @@ TEST(EndScrollerTick, AdvancesAndWrapsAtTheCycle) {
   } cases[] = {{0, 1}, {1724, 1725}, {3450, 3451}, {3451, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.from);
-    scrollPosition = c.from;
+    endScrollerPart.scrollPosition = c.from;
     scrollTick();
-    EXPECT_EQ(scrollPosition, c.to);
+    EXPECT_EQ(endScrollerPart.scrollPosition, c.to);
   }
 }
 
 TEST_F(EndScroller, RunsUntilEscapeAndPrintsTheScrollLength) {
   constexpr int64_t kEscapeTick = 40;
-  startMusic(test::evenRows(14, 4), {{kKeyEscape, kEscapeTick, -1}});
+  startEngine(test::evenRows(14, 4), 1, {{kKeyEscape, kEscapeTick, -1}});
   loadEndScroller();
-  scrollPosition = kScrollCycle - 10;  // through the end of the picture and the wrap
+  endScrollerPart.scrollPosition = kScrollCycle - 10;  // through the end of the picture and the wrap
   testing::internal::CaptureStdout();
   runEndScroller();
   const std::string printed = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(printed, "scroll length : " + std::to_string(scrollPosition) + "\n");
-  EXPECT_LT(scrollPosition, 40);  // wrapped, then one half row per tick until Escape
+  EXPECT_EQ(printed, "scroll length : " + std::to_string(endScrollerPart.scrollPosition) + "\n");
+  EXPECT_LT(endScrollerPart.scrollPosition, 40);  // wrapped, then one half row per tick until Escape
   EXPECT_GT(presentedFrames(), 20);
   EXPECT_EQ(tickHook, scrollTick);
   freeEndScroller();
   EXPECT_EQ(tickHook, emptyTickHook);
-  EXPECT_EQ(endScrollPicture, nullptr);
+  EXPECT_EQ(endScrollerPart.endScrollPicture, nullptr);
 }
 
 }  // namespace

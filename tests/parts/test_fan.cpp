@@ -7,7 +7,7 @@
 #include "parts/fan_scene.h"
 #include "parts/part_framework.h"
 #include "parts/show_parts.h"
-#include "scene_part_run_fixture.h"
+#include "part_fixture.h"
 
 namespace vrk {
 namespace {
@@ -23,7 +23,7 @@ TEST(FanTick, CountsTicksFromTheEndOfRowZeroOfPositionSeven) {
     musicPosition = step.position;
     musicRow = step.row;
     fanTick();
-    EXPECT_EQ(fanCounter, step.counter);
+    EXPECT_EQ(fanPart.fanCounter, step.counter);
   }
   resetFanScene();
 }
@@ -36,21 +36,21 @@ TEST(FanScene, FlashRows) {
   }
 }
 
-class FanRun : public test::ScenePartRun {
+class FanRun : public test::PartTest {
  protected:
   void SetUp() override {
-    ScenePartRun::SetUp();
+    PartTest::SetUp();
     resetFanScene();
   }
   void TearDown() override {
     resetFanScene();
-    ScenePartRun::TearDown();
+    PartTest::TearDown();
   }
 };
 
 TEST_F(FanRun, SceneRunsToPositionNineThenShowsThePicture) {
   // Positions 0 to 4 short; 5 to 8 full; Escape a little after position 9 begins.
-  startEngine({2, 2, 2, 2, 2, 64, 64, 64, 64, 64, 64, 64});
+  startEngine({2, 2, 2, 2, 2, 64, 64, 64, 64, 64, 64, 64}, test::kQuickTicksPerRow);
   const int position9 = (5 * 2 + 4 * 64) * test::kQuickTicksPerRow;
   holdEscapeFrom(position9 + 20);
   initVentilo();
@@ -59,17 +59,17 @@ TEST_F(FanRun, SceneRunsToPositionNineThenShowsThePicture) {
   runFanScene();
   EXPECT_EQ(musicPosition, 9u);
   // Counted from the end of row 0 of position 7.
-  EXPECT_NEAR(fanCounter, position9 + 20 - (5 * 2 + 2 * 64 + 1) * test::kQuickTicksPerRow, 3);
+  EXPECT_NEAR(fanPart.fanCounter, position9 + 20 - (5 * 2 + 2 * 64 + 1) * test::kQuickTicksPerRow, 3);
   EXPECT_EQ(forceRenderType, 0);
   EXPECT_EQ(centerX, 160.0f);
   EXPECT_EQ(centerY, 120.0f);
   freeFanScene();
   EXPECT_EQ(tickHook, emptyTickHook);
-  EXPECT_EQ(secondBuffer, nullptr);
+  EXPECT_EQ(fanPart.secondBuffer, nullptr);
 }
 
 TEST_F(FanRun, EscapeEndsEveryPhaseAtOnceAndTheTailWaitsForTheCounterAlone) {
-  startEngine({64, 64});
+  startEngine({64, 64}, test::kQuickTicksPerRow);
   initVentilo();
   keyState[kKeyEscape] = 1;
   centerX = 150.0f;
@@ -79,12 +79,12 @@ TEST_F(FanRun, EscapeEndsEveryPhaseAtOnceAndTheTailWaitsForTheCounterAlone) {
 
   keyState[kKeyEscape] = 0;
   musicPosition = 9;  // the scene phases are over
-  fanCounter = kFanStillTicks - 40;
+  fanPart.fanCounter = kFanStillTicks - 40;
   runFanScene();
   // 40 ticks of picture, the fade to black (32 steps of 4 ticks), black until 2100.
-  EXPECT_EQ(fanCounter, kFanEndTicks);
+  EXPECT_EQ(fanPart.fanCounter, kFanEndTicks);
   EXPECT_EQ(presentedFrames(), kFanEndTicks - (kFanStillTicks - 40));
-  EXPECT_FALSE(fadeRunning(4));
+  EXPECT_FALSE(fadeRunning(Fade::OutToBlack));
   const std::vector<uint8_t>& frame = static_cast<HeadlessDisplay&>(platformDisplay()).lastFrame();
   EXPECT_TRUE(std::all_of(frame.begin(), frame.end(), [](uint8_t b) { return b == 0; }));
   freeFanScene();

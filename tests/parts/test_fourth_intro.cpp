@@ -8,7 +8,7 @@
 
 #include "parts/fourth_intro.h"
 #include "parts/part_framework.h"
-#include "parts/pictures_fixture.h"
+#include "parts/part_fixture.h"
 #include "parts/show_parts.h"
 #include "runtime/music.h"
 #include "video/fades.h"
@@ -21,14 +21,8 @@ using test::kScreenPixels;
 
 class Part4Tick : public testing::Test {
  protected:
-  void SetUp() override {
-    test::resetEverything();
-    resetIntroPart4Pictures();
-  }
-  void TearDown() override {
-    resetIntroPart4Pictures();
-    test::resetEverything();
-  }
+  void SetUp() override { resetShowState(); }
+  void TearDown() override { resetShowState(); }
 };
 
 TEST_F(Part4Tick, FastEveryTickSlowEverySixth) {
@@ -36,8 +30,8 @@ TEST_F(Part4Tick, FastEveryTickSlowEverySixth) {
     tickCount = tick;  // as the timer advances it before the hook
     part4Tick();
   }
-  EXPECT_EQ(part4Fast, 30);
-  EXPECT_EQ(part4Slow, 5);  // ticks 6, 12, 18, 24, 30
+  EXPECT_EQ(introPart4.part4Fast, 30);
+  EXPECT_EQ(introPart4.part4Slow, 5);  // ticks 6, 12, 18, 24, 30
 }
 
 TEST_F(Part4Tick, WhiteFadeStartsOnceFromPosition1AfterRow26) {
@@ -56,7 +50,7 @@ TEST_F(Part4Tick, WhiteFadeStartsOnceFromPosition1AfterRow26) {
     EXPECT_EQ(fadeChannels[0].level, s.started ? 31 : 20);
     if (s.started) {
       EXPECT_EQ(fadeChannels[0].speed, 10);
-      EXPECT_TRUE(fadeRunning(1));
+      EXPECT_TRUE(fadeRunning(Fade::OutToWhite));
     }
   }
 }
@@ -78,20 +72,20 @@ int channelDistance(const uint16_t* a, const uint16_t* b) {
 TEST_F(Part4Test, CrossFadeRunsFromTheFirstPictureToTheSecond) {
   startEngine(4);
   loadIntroPart4Pictures();
-  part4Fast = 1;  // weight 255 for the first picture
+  introPart4.part4Fast = 1;  // weight 255 for the first picture
   drawPart4CrossFade();
-  EXPECT_LE(channelDistance(backBuffer, part4Suicide), 1);
-  EXPECT_GT(channelDistance(backBuffer, part4Necro), 4);
-  part4Fast = 254;  // weight 2
+  EXPECT_LE(channelDistance(backBuffer, introPart4.part4Suicide), 1);
+  EXPECT_GT(channelDistance(backBuffer, introPart4.part4Necro), 4);
+  introPart4.part4Fast = 254;  // weight 2
   drawPart4CrossFade();
-  EXPECT_LE(channelDistance(backBuffer, part4Necro), 1);
-  part4Fast = 256;  // wraps to weight 256, held at 255
+  EXPECT_LE(channelDistance(backBuffer, introPart4.part4Necro), 1);
+  introPart4.part4Fast = 256;  // wraps to weight 256, held at 255
   drawPart4CrossFade();
-  EXPECT_LE(channelDistance(backBuffer, part4Suicide), 1);
+  EXPECT_LE(channelDistance(backBuffer, introPart4.part4Suicide), 1);
   freeIntroPart4Pictures();
   EXPECT_EQ(tickHook, emptyTickHook);
-  EXPECT_EQ(introPart4ConvertBuffer, nullptr);
-  EXPECT_NE(introPart4Pic1_32, nullptr);  // the 32-bit pictures stay to the end
+  EXPECT_EQ(introPart4.introPart4ConvertBuffer, nullptr);
+  EXPECT_NE(introPart4.introPart4Pic1_32, nullptr);  // the 32-bit pictures stay to the end
 }
 
 TEST_F(Part4Test, FadeInThenTheFirstPictureAsIs) {
@@ -99,10 +93,10 @@ TEST_F(Part4Test, FadeInThenTheFirstPictureAsIs) {
   startEngine(4, 280);
   loadIntroPart4Pictures();
   runIntroPart4Pictures();
-  EXPECT_EQ(std::memcmp(display_->lastFrame().data(), part4Suicide, kScreenPixels * 2), 0);
+  EXPECT_EQ(std::memcmp(display_->lastFrame().data(), introPart4.part4Suicide, kScreenPixels * 2), 0);
   EXPECT_EQ(musicPosition, 0u);
   EXPECT_LT(musicRow, 42u);
-  EXPECT_EQ(part4Fast, 282);  // one tick per frame, plus the wait before the second phase
+  EXPECT_EQ(introPart4.part4Fast, 282);  // one tick per frame, plus the wait before the second phase
   EXPECT_EQ(tickHook, part4Tick);
 }
 
@@ -112,7 +106,7 @@ TEST_F(Part4Test, EscapeEndsItAtOnce) {
   keyState[kKeyEscape] = 1;
   runIntroPart4Pictures();
   EXPECT_EQ(display_->presentedFrames(), 0);
-  EXPECT_TRUE(fadeRunning(3));
+  EXPECT_TRUE(fadeRunning(Fade::InFromBlack));
   EXPECT_EQ(tickHook, part4Tick);
 }
 

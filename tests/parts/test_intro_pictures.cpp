@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "parts/intro_pictures.h"
-#include "parts/pictures_fixture.h"
+#include "parts/part_fixture.h"
 #include "parts/show_parts.h"
 #include "runtime/music.h"
 #include "video/fades.h"
@@ -30,22 +30,25 @@ struct HookEvent {
 // start (row 13) coming at counter scrollStart; records each phase switch.
 std::vector<HookEvent> driveIntroHook(int scrollStart) {
   std::vector<HookEvent> events;
-  for (int tick = 1; tick <= 1800 && !introDone; ++tick) {
-    const int32_t background = introBackground, textOff = introTextOff, fragments = introFragmentsOn;
-    if (introCounter == scrollStart) introScrollSpeed = 320;
+  for (int tick = 1; tick <= 1800 && !introPart.introDone; ++tick) {
+    const int32_t background = introPart.introBackground, textOff = introPart.introTextOff,
+                  fragments = introPart.introFragmentsOn;
+    if (introPart.introCounter == scrollStart) introPart.introScrollSpeed = 320;
     introTick();
-    if (introBackground != background) events.push_back({tick, introBackground == 2 ? "background 2" : "background 1"});
-    if (introTextOff != textOff) events.push_back({tick, "text off"});
-    if (introFragmentsOn != fragments) events.push_back({tick, "fragments on"});
-    if (introDone) events.push_back({tick, "done"});
+    if (introPart.introBackground != background) {
+      events.push_back({tick, introPart.introBackground == 2 ? "background 2" : "background 1"});
+    }
+    if (introPart.introTextOff != textOff) events.push_back({tick, "text off"});
+    if (introPart.introFragmentsOn != fragments) events.push_back({tick, "fragments on"});
+    if (introPart.introDone) events.push_back({tick, "done"});
   }
   return events;
 }
 
 // Runs the hook from the start values up to the given counter.
 void driveIntroHookTo(int32_t counter, int scrollStart) {
-  while (introCounter < counter) {
-    if (introCounter == scrollStart) introScrollSpeed = 320;
+  while (introPart.introCounter < counter) {
+    if (introPart.introCounter == scrollStart) introPart.introScrollSpeed = 320;
     introTick();
   }
 }
@@ -62,19 +65,19 @@ TEST(IntroTick, PhasesSwitchOnceAtTheirCounts) {
     EXPECT_EQ(events[i].tick, expected[i].tick);
     EXPECT_STREQ(events[i].what, expected[i].what);
   }
-  EXPECT_EQ(introCounter, kIntroDoneTick);
-  EXPECT_EQ(introScrollSpeed, -320);
+  EXPECT_EQ(introPart.introCounter, kIntroDoneTick);
+  EXPECT_EQ(introPart.introScrollSpeed, -320);
   resetIntroPictures();
 }
 
 TEST(IntroTick, ScrollMovesOneRowOnEveryEvenCount) {
   resetIntroPictures();
-  introScrollSpeed = 320;
+  introPart.introScrollSpeed = 320;
   const int32_t expected[] = {320, 320, 640, 640, 960};  // counts -24 (even), -23, -22, -21, -20
   for (size_t i = 0; i < std::size(expected); ++i) {
     SCOPED_TRACE(i);
     introTick();
-    EXPECT_EQ(introScroll, expected[i]);
+    EXPECT_EQ(introPart.introScroll, expected[i]);
   }
   resetIntroPictures();
 }
@@ -101,11 +104,12 @@ class IntroFrame : public test::PicturePartTest {
   // The frame drawIntroFrame should give: background, then the text from textOffset or
   // the flash from its row 2 (the first rand, 16838, mod 6), then the darkening when given.
   static std::vector<uint16_t> expectedFrame(int background, bool flash, int32_t textOffset, int darkenLevel) {
-    std::vector<uint16_t> frame(introBackgrounds[background], introBackgrounds[background] + kScreenPixels);
+    std::vector<uint16_t> frame(introPart.introBackgrounds[background],
+                                introPart.introBackgrounds[background] + kScreenPixels);
     if (flash) {
-      additiveSpan(frame.data() + 20 * 320, introFlashPicture + 2 * 320, 200 * 320);
+      additiveSpan(frame.data() + 20 * 320, introPart.introFlashPicture + 2 * 320, 200 * 320);
     } else if (textOffset >= 0) {
-      additiveSpan(frame.data(), introTextPicture + textOffset, kScreenPixels);
+      additiveSpan(frame.data(), introPart.introTextPicture + textOffset, kScreenPixels);
     }
     if (darkenLevel >= 0) darkenPixels(frame.data(), kScreenPixels, darkenLevel);
     return frame;
@@ -132,16 +136,16 @@ TEST_F(IntroFrame, MusicRowsDecideFlashScrollStartAndFades) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.position << ":" << c.row);
     resetRand();
-    introScrollSpeed = 0;
-    introScroll = 7 * 320;
+    introPart.introScrollSpeed = 0;
+    introPart.introScroll = 7 * 320;
     musicPosition = c.position;
     musicRow = c.row;
     if (c.fade) fadeInFromBlack(8);
     drawIntroFrame();
     for (FadeChannel& channel : fadeChannels) channel.running = 0;
-    EXPECT_EQ(introScrollSpeed, c.speedAfter);
+    EXPECT_EQ(introPart.introScrollSpeed, c.speedAfter);
     std::vector<uint16_t> expected =
-        expectedFrame(0, c.flash, 7 * 320, c.darkened ? introDarkenLevel(introCounter) : -1);
+        expectedFrame(0, c.flash, 7 * 320, c.darkened ? introDarkenLevel(introPart.introCounter) : -1);
     if (c.fade && !c.darkened) expected.assign(kScreenPixels, 0);
     EXPECT_TRUE(backBufferPixels() == expected);
   }
@@ -163,40 +167,40 @@ TEST_F(IntroFrame, TextReadStaysInsideThePicture) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    introCounter = kIntroCounterStart;
-    introScroll = 0;
-    introScrollSpeed = 0;
-    introBackground = 0;
+    introPart.introCounter = kIntroCounterStart;
+    introPart.introScroll = 0;
+    introPart.introScrollSpeed = 0;
+    introPart.introBackground = 0;
     driveIntroHookTo(1329, c.scrollStart);
-    EXPECT_LT(introScroll, c.scrollAbove);
-    const int32_t read = c.readOffset < 0 ? introScroll : c.readOffset;
-    EXPECT_EQ(introTextReadOffset(introScroll), read);
+    EXPECT_LT(introPart.introScroll, c.scrollAbove);
+    const int32_t read = c.readOffset < 0 ? introPart.introScroll : c.readOffset;
+    EXPECT_EQ(introTextReadOffset(introPart.introScroll), read);
     musicPosition = 0;
     musicRow = 60;
     drawIntroFrame();
     EXPECT_TRUE(backBufferPixels() == expectedFrame(2, false, read, introDarkenLevel(1329)));
   }
-  introScroll = kTextLast + 50 * 320;
-  introBackground = 0;
+  introPart.introScroll = kTextLast + 50 * 320;
+  introPart.introBackground = 0;
   drawIntroFrame();
-  EXPECT_TRUE(backBufferPixels() == expectedFrame(0, false, kTextLast, introDarkenLevel(introCounter)));
+  EXPECT_TRUE(backBufferPixels() == expectedFrame(0, false, kTextLast, introDarkenLevel(introPart.introCounter)));
 }
 
 TEST_F(IntroFrame, FragmentsJitterVerticalPositionFirst) {
-  introCounter = 1400;
-  introBackground = 1;
-  introTextOff = 1;
-  introFragmentsOn = 1;
+  introPart.introCounter = 1400;
+  introPart.introBackground = 1;
+  introPart.introTextOff = 1;
+  introPart.introFragmentsOn = 1;
   musicPosition = 0;
   musicRow = 80;
   resetRand();
   drawIntroFrame();
   // rand gives 16838, 5758, 10113, 17515, 31051, 5627: y 148 + 0, x 22 + 1; y 180 + 0,
   // x 31 + 1; y 145 + 1, x 0 + 1.
-  std::vector<uint16_t> expected(introBackgrounds[1], introBackgrounds[1] + kScreenPixels);
-  additiveBlit(expected.data(), introFragmentPicture, 320, 160, 23, 148, 53, 7, 60, 16, 240, 120);
-  additiveBlit(expected.data(), introFragmentPicture, 320, 160, 32, 180, 36, 30, 93, 25, 240, 120);
-  additiveBlit(expected.data(), introFragmentPicture, 320, 160, 1, 146, 29, 63, 110, 51, 240, 120);
+  std::vector<uint16_t> expected(introPart.introBackgrounds[1], introPart.introBackgrounds[1] + kScreenPixels);
+  additiveBlit(expected.data(), introPart.introFragmentPicture, 320, 160, 23, 148, 53, 7, 60, 16, 240, 120);
+  additiveBlit(expected.data(), introPart.introFragmentPicture, 320, 160, 32, 180, 36, 30, 93, 25, 240, 120);
+  additiveBlit(expected.data(), introPart.introFragmentPicture, 320, 160, 1, 146, 29, 63, 110, 51, 240, 120);
   darkenPixels(expected.data(), kScreenPixels, introDarkenLevel(1400));
   EXPECT_TRUE(backBufferPixels() == expected);
 }
@@ -206,15 +210,15 @@ class IntroRun : public test::PicturePartTest {};
 TEST_F(IntroRun, EndsWhenItsClockReaches1680) {
   startEngine(1);
   loadIntroPictures();
-  introCounter = 1670;
+  introPart.introCounter = 1670;
   runIntroPictures();
-  EXPECT_EQ(introDone, 1);
-  EXPECT_EQ(introCounter, 1680);
+  EXPECT_EQ(introPart.introDone, 1);
+  EXPECT_EQ(introPart.introCounter, 1680);
   EXPECT_EQ(display_->presentedFrames(), 10);
   EXPECT_EQ(tickCount, 10);
   EXPECT_EQ(tickHook, introTick);
   freeIntroPictures();
-  EXPECT_EQ(introTextPicture, nullptr);
+  EXPECT_EQ(introPart.introTextPicture, nullptr);
 }
 
 TEST_F(IntroRun, ScrollStartsAtRow13OfTheMusic) {
@@ -222,9 +226,9 @@ TEST_F(IntroRun, ScrollStartsAtRow13OfTheMusic) {
   loadIntroPictures();
   runIntroPictures();
   // Row 13 of the first pattern plays from tick 309.4 on (23.8 ticks per row).
-  EXPECT_EQ(introScrollSpeed, 320);
-  EXPECT_GT(introScroll, 0);
-  EXPECT_LE(introScroll, 320 * 12);
+  EXPECT_EQ(introPart.introScrollSpeed, 320);
+  EXPECT_GT(introPart.introScroll, 0);
+  EXPECT_LE(introPart.introScroll, 320 * 12);
   EXPECT_EQ(musicPosition, 0u);
   EXPECT_EQ(musicRow, 13u);
 }

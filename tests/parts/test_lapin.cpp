@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "effect_parts_fixture.h"
+#include "part_fixture.h"
 #include "parts/lapin_pictures.h"
 #include "parts/show_parts.h"
 #include "runtime/music.h"
@@ -15,15 +15,15 @@
 namespace vrk {
 namespace {
 
-class LapinTest : public test::EffectPartTest {
+class LapinTest : public test::PartTest {
  protected:
   void SetUp() override {
-    EffectPartTest::SetUp();
+    PartTest::SetUp();
     resetLapinPictures();
   }
   void TearDown() override {
     resetLapinPictures();
-    EffectPartTest::TearDown();
+    PartTest::TearDown();
   }
 };
 
@@ -43,14 +43,14 @@ TEST_F(LapinTest, TickSwingsTheOffsetsOnTheEllipse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.angleBefore);
-    lapinAngle = c.angleBefore;
-    lapinSwing = c.swing;
-    lapinPhase = 10;
+    lapinPart.lapinAngle = c.angleBefore;
+    lapinPart.lapinSwing = c.swing;
+    lapinPart.lapinPhase = 10;
     lapinTick();
-    EXPECT_EQ(lapinAngle, (c.angleBefore + 1) % 360);
-    EXPECT_EQ(lapinOffsetU, c.offsetU);
-    EXPECT_EQ(lapinOffsetV, c.offsetV);
-    EXPECT_EQ(lapinPhase, 12);
+    EXPECT_EQ(lapinPart.lapinAngle, (c.angleBefore + 1) % 360);
+    EXPECT_EQ(lapinPart.lapinOffsetU, c.offsetU);
+    EXPECT_EQ(lapinPart.lapinOffsetV, c.offsetV);
+    EXPECT_EQ(lapinPart.lapinPhase, 12);
   }
 }
 
@@ -78,28 +78,28 @@ TEST_F(LapinTest, TickFiresTheRingsAndTheWhiteFlashOnTheirRows) {
     musicPosition = s.position;
     musicRow = s.row;
     onTick();
-    EXPECT_EQ(lapinSwing, s.swing);
-    EXPECT_EQ(lapinOverlay, s.overlay);
-    EXPECT_EQ(lapinRipple, s.ripple);
+    EXPECT_EQ(lapinPart.lapinSwing, s.swing);
+    EXPECT_EQ(lapinPart.lapinOverlay, s.overlay);
+    EXPECT_EQ(lapinPart.lapinRipple, s.ripple);
     const FadeChannel& white = fadeChannels[1];
     EXPECT_EQ(white.running ? white.level : -2, s.whiteLevel);
   }
 }
 
 TEST_F(LapinTest, FlatPlaneHasOneDepthAndHalfBrightness) {
-  lapinAngle = 123;
-  lapinPhase = 456;
-  lapinRipple = 0;
-  lapinOffsetU = lapinOffsetV = 128;
+  lapinPart.lapinAngle = 123;
+  lapinPart.lapinPhase = 456;
+  lapinPart.lapinRipple = 0;
+  lapinPart.lapinOffsetU = lapinPart.lapinOffsetV = 128;
   computeLapinGrid();
   // Node fields are read into locals: the doubles of the 36-byte node are not 8-aligned.
   for (int i = 0; i < kGridNodes; ++i) {
-    const double depth = lapinGrid[i].depth;
-    const int32_t l = lapinGrid[i].l;
+    const double depth = lapinPart.lapinGrid[i].depth;
+    const int32_t l = lapinPart.lapinGrid[i].l;
     ASSERT_EQ(depth, 384.0) << i;
     ASSERT_EQ(l, 255 - 129 * 255) << i;
   }
-  EXPECT_EQ((lapinGrid[0].l >> 8) & 255, 128);
+  EXPECT_EQ((lapinPart.lapinGrid[0].l >> 8) & 255, 128);
   struct Corner {
     int x, y;
     int32_t u, v;
@@ -112,7 +112,7 @@ TEST_F(LapinTest, FlatPlaneHasOneDepthAndHalfBrightness) {
   };
   for (const Corner& c : corners) {
     SCOPED_TRACE(c.x * 100 + c.y);
-    const WarpNode node = lapinGrid[gridIndex(c.x, c.y)];
+    const WarpNode node = lapinPart.lapinGrid[gridIndex(c.x, c.y)];
     const int32_t u = node.u, v = node.v;
     const double dx = node.dx, dy = node.dy;
     EXPECT_EQ(u, c.u);
@@ -131,11 +131,11 @@ TEST_F(LapinTest, RingsFollowThePlaneFormula) {
   const Case cases[] = {{90, 0, 128, 128}, {200, 700, 64, 224}, {359, 358, 100, 90}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.angle);
-    lapinAngle = c.angle;
-    lapinPhase = c.phase;
-    lapinRipple = 1;
-    lapinOffsetU = c.offsetU;
-    lapinOffsetV = c.offsetV;
+    lapinPart.lapinAngle = c.angle;
+    lapinPart.lapinPhase = c.phase;
+    lapinPart.lapinRipple = 1;
+    lapinPart.lapinOffsetU = c.offsetU;
+    lapinPart.lapinOffsetV = c.offsetV;
     computeLapinGrid();
     const double rad = 3.14159265358979323846 / 180.0;
     const int cx = 160 + static_cast<int>(80.0 * std::cos(c.angle * rad));
@@ -146,7 +146,7 @@ TEST_F(LapinTest, RingsFollowThePlaneFormula) {
         const int x = gx * 8, y = gy * 8;
         const double q = std::hypot(x - cx, y - cy) + c.phase;
         const double depth = (s * std::sin(4.0 * q * rad) + 1.0) * 128.0 + 256.0;
-        const WarpNode& node = lapinGrid[gridIndex(gx, gy)];
+        const WarpNode& node = lapinPart.lapinGrid[gridIndex(gx, gy)];
         const double nodeDepth = node.depth;
         const double u = node.u, v = node.v, l = node.l;
         ASSERT_NEAR(nodeDepth, depth, 1e-3) << gx << "," << gy;
@@ -161,20 +161,20 @@ TEST_F(LapinTest, RingsFollowThePlaneFormula) {
 }
 
 TEST_F(LapinTest, RunsFromTheStillToTheEndOfTheSecondPattern) {
-  startEngine({64, 64, 4});
+  prepareEngine({64, 64, 4});
   loadLapinPictures();
-  ASSERT_NE(lapinTexture, nullptr);
-  ASSERT_NE(lapinStill, nullptr);
-  ASSERT_NE(lapinOption, nullptr);
+  ASSERT_NE(lapinPart.lapinTexture, nullptr);
+  ASSERT_NE(lapinPart.lapinStill, nullptr);
+  ASSERT_NE(lapinPart.lapinOption, nullptr);
   EXPECT_EQ(backgroundColor, 0);
   playModule();
   const int before = display().presentedFrames();
   runLapinPictures();
   EXPECT_EQ(musicPosition, 2u);
   // Every event of the hook fired on its row.
-  EXPECT_EQ(lapinRipple, 1);
-  EXPECT_EQ(lapinSwing, 2);
-  EXPECT_EQ(lapinOverlay, 2);
+  EXPECT_EQ(lapinPart.lapinRipple, 1);
+  EXPECT_EQ(lapinPart.lapinSwing, 2);
+  EXPECT_EQ(lapinPart.lapinOverlay, 2);
   // One frame per tick, about one tick per row from row 0 to position 2.
   const int frames = display().presentedFrames() - before;
   EXPECT_GE(frames, 120);
@@ -182,12 +182,12 @@ TEST_F(LapinTest, RunsFromTheStillToTheEndOfTheSecondPattern) {
 
   freeLapinPictures();
   EXPECT_EQ(tickHook, emptyTickHook);
-  EXPECT_EQ(lapinTexture, nullptr);
-  EXPECT_EQ(lapinColorTable, nullptr);
+  EXPECT_EQ(lapinPart.lapinTexture, nullptr);
+  EXPECT_EQ(lapinPart.lapinColorTable, nullptr);
 }
 
 TEST_F(LapinTest, EscapeSkipsTheStillAndShowsOneWarpFrame) {
-  startEngine({64, 64});
+  prepareEngine({64, 64});
   loadLapinPictures();
   playModule();
   keyState[kKeyEscape] = 1;

@@ -8,7 +8,7 @@
 #include "effects/mixing.h"
 #include "parts/logos.h"
 #include "parts/part_framework.h"
-#include "parts/pictures_fixture.h"
+#include "parts/part_fixture.h"
 #include "parts/show_parts.h"
 #include "runtime/music.h"
 #include "video/fades.h"
@@ -43,7 +43,7 @@ class LogosTest : public test::PicturePartTest {
 
 TEST_F(LogosTest, DissolveGoesFromTheFirstTitleToTheSecondInMaskOrder) {
   load();
-  std::vector<uint8_t> mask(logoMask, logoMask + kScreenPixels);
+  std::vector<uint8_t> mask(logosPart.logoMask, logosPart.logoMask + kScreenPixels);
   // The brightest and the darkest mask pixel below 255.
   int early = -1, late = -1;
   for (int i = 0; i < kScreenPixels; ++i) {
@@ -56,7 +56,7 @@ TEST_F(LogosTest, DissolveGoesFromTheFirstTitleToTheSecondInMaskOrder) {
   const int lateStart = (255 - mask[late] + 11) / 12;  // the call in which it reaches 255
   drawLogoDissolveFrame();
   // Pixels that have not started show the first title (x 255 / 256 loses at most a step).
-  EXPECT_LE(channelDistance(backBuffer, logoTitle1, mask.data()), 1);
+  EXPECT_LE(channelDistance(backBuffer, logosPart.logoTitle1, mask.data()), 1);
   int earlyMoved = 0, lateMoved = 0;
   for (int call = 2; call <= lateStart + 22; ++call) {
     drawLogoDissolveFrame();
@@ -65,7 +65,7 @@ TEST_F(LogosTest, DissolveGoesFromTheFirstTitleToTheSecondInMaskOrder) {
   }
   EXPECT_LT(earlyMoved, lateMoved);
   EXPECT_EQ(lateMoved, lateStart + 1);
-  EXPECT_LE(channelDistance(backBuffer, logoTitle2), 1);
+  EXPECT_LE(channelDistance(backBuffer, logosPart.logoTitle2), 1);
   for (int i = 0; i < kScreenPixels; ++i) ASSERT_EQ(dissolveProgress[i], 255) << i;
 }
 
@@ -74,10 +74,10 @@ TEST_F(LogosTest, LogoPhaseShowsTheFirst200RowsOverBlack) {
   load(140, 0);
   runLogos();
   const std::vector<uint8_t>& frame = display_->lastFrame();
-  EXPECT_EQ(std::memcmp(frame.data(), logoPicture, 200 * 320 * 2), 0);
+  EXPECT_EQ(std::memcmp(frame.data(), logosPart.logoPicture, 200 * 320 * 2), 0);
   for (size_t i = 200 * 320 * 2; i < frame.size(); ++i) ASSERT_EQ(frame[i], 0) << i;
   EXPECT_LT(musicRow, 120u);
-  EXPECT_FALSE(fadeRunning(3));  // the title phase never began
+  EXPECT_FALSE(fadeRunning(Fade::InFromBlack));  // the title phase never began
 }
 
 TEST_F(LogosTest, KeysRowsAndEscapeEndThePhases) {
@@ -99,16 +99,16 @@ TEST_F(LogosTest, KeysRowsAndEscapeEndThePhases) {
     SCOPED_TRACE(c.name);
     resetLogos();
     load(c.escapeAfter);
-    const std::vector<uint8_t> mask(logoMask, logoMask + kScreenPixels);
+    const std::vector<uint8_t> mask(logosPart.logoMask, logosPart.logoMask + kScreenPixels);
     keyState[kKeyQ] = c.q;
     keyState[kKeyW] = c.w;
     keyState[kKeyEscape] = c.escape;
     musicPosition = c.position;
     runLogos();
     EXPECT_EQ(display_->presentedFrames(), c.frames);
-    EXPECT_EQ(fadeRunning(2), true);  // the opening fade from white always starts
-    EXPECT_EQ(fadeRunning(3), c.titleFade);
-    EXPECT_EQ(std::memcmp(mask.data(), logoMask, kScreenPixels) != 0, c.dissolved);
+    EXPECT_EQ(fadeRunning(Fade::InFromWhite), true);  // the opening fade from white always starts
+    EXPECT_EQ(fadeRunning(Fade::InFromBlack), c.titleFade);
+    EXPECT_EQ(std::memcmp(mask.data(), logosPart.logoMask, kScreenPixels) != 0, c.dissolved);
   }
 }
 
@@ -116,10 +116,10 @@ TEST_F(LogosTest, PicturesConvertedTo32Bits) {
   load();
   for (int i = 0; i < kScreenPixels; i += 97) {
     SCOPED_TRACE(i);
-    const uint16_t p = logoTitle1[i];
-    EXPECT_EQ(logoTarvidel_32[4 * i + 0], (p & 31) << 3);
-    EXPECT_EQ(logoTarvidel_32[4 * i + 2], ((p >> 10) & 31) << 3);
-    EXPECT_EQ(logoVemo_32[4 * i + 1], ((logoTitle2[i] >> 5) & 31) << 3);
+    const uint16_t p = logosPart.logoTitle1[i];
+    EXPECT_EQ(logosPart.logoTarvidel_32[4 * i + 0], (p & 31) << 3);
+    EXPECT_EQ(logosPart.logoTarvidel_32[4 * i + 2], ((p >> 10) & 31) << 3);
+    EXPECT_EQ(logosPart.logoVemo_32[4 * i + 1], ((logosPart.logoTitle2[i] >> 5) & 31) << 3);
   }
 }
 

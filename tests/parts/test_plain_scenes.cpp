@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "parts/part_framework.h"
-#include "parts/plain_parts_fixture.h"
+#include "parts/part_fixture.h"
 #include "parts/plain_scenes.h"
 #include "parts/show_parts.h"
 #include "raster/raster_state.h"
@@ -52,14 +52,8 @@ void runHookTable(void (*hook)(), const std::vector<HookStep>& steps) {
 
 class PlainSceneHooks : public testing::Test {
  protected:
-  void SetUp() override {
-    test::resetEverything();
-    resetPlainScenes();
-  }
-  void TearDown() override {
-    test::resetEverything();
-    resetPlainScenes();
-  }
+  void SetUp() override { resetShowState(); }
+  void TearDown() override { resetShowState(); }
 };
 
 constexpr int kWhiteIn = 1 << 2;   // channel 2
@@ -76,7 +70,7 @@ TEST_F(PlainSceneHooks, FinalFadesOutOnceAfterRow5OfPosition6) {
                            {6, 7, 0, 0},
                            {9, 0, kWhiteIn, 1},  // the module never gets there in the show
                            {9, 1, 0, 0}});
-  EXPECT_EQ(finalFadeLatch, 1);
+  EXPECT_EQ(plainParts.finalFadeLatch, 1);
 }
 
 TEST_F(PlainSceneHooks, NouvoFadeAndGreyRows) {
@@ -91,7 +85,7 @@ TEST_F(PlainSceneHooks, NouvoFadeAndGreyRows) {
     musicPosition = c.position;
     musicRow = c.row;
     nouvoTick();
-    EXPECT_EQ(nouvoGrey, c.grey);
+    EXPECT_EQ(plainParts.nouvoGrey, c.grey);
   }
 }
 
@@ -104,31 +98,31 @@ TEST_F(PlainSceneHooks, AccesFlashChainAndFundaRows) {
       forceRenderType = 1;
       musicPosition = position;
       musicRow = row;
-      const int32_t counter = accesCounter;
+      const int32_t counter = plainParts.accesCounter;
       accesTick();
       EXPECT_EQ(forceRenderType, 0);
-      EXPECT_EQ(accesFlash, (position >= 27 && position <= 29 && row < 8) ? 1 : 0);
+      EXPECT_EQ(plainParts.accesFlash, (position >= 27 && position <= 29 && row < 8) ? 1 : 0);
       const int started = takeStartedFades();
       if (started) {
         EXPECT_EQ(started, kWhiteIn);
         EXPECT_EQ(fadeChannels[1].speed, 1);
         flashes.emplace_back(position, row);
-        EXPECT_EQ(accesCounter, 1);  // reset by the step, then counted
+        EXPECT_EQ(plainParts.accesCounter, 1);  // reset by the step, then counted
       } else {
-        EXPECT_EQ(accesCounter, counter + 1);
+        EXPECT_EQ(plainParts.accesCounter, counter + 1);
       }
-      if (accesMalade && maladeFrom < 0) maladeFrom = static_cast<int32_t>(position * 100 + row);
+      if (plainParts.accesMalade && maladeFrom < 0) maladeFrom = static_cast<int32_t>(position * 100 + row);
     }
   }
   const std::vector<std::pair<uint32_t, uint32_t>> expected = {{30, 1}, {30, 7}, {31, 1}, {31, 7},
                                                                {32, 1}, {32, 7}, {33, 1}, {33, 7}};
   EXPECT_EQ(flashes, expected);
-  EXPECT_EQ(accesStep, 8);
+  EXPECT_EQ(plainParts.accesStep, 8);
   EXPECT_EQ(maladeFrom, 3001);
-  EXPECT_EQ(accesMalade, 1);  // never cleared
+  EXPECT_EQ(plainParts.accesMalade, 1);  // never cleared
 }
 
-class PlainSceneRuns : public test::PartFixture {};
+class PlainSceneRuns : public test::PartTest {};
 
 struct ScenePart {
   const char* name;
@@ -160,7 +154,7 @@ const std::vector<ScenePart>& sceneParts() {
 TEST_F(PlainSceneRuns, ShortRunEndsAtItsMusicPosition) {
   for (const ScenePart& part : sceneParts()) {
     SCOPED_TRACE(part.name);
-    startMusic(part.rows);
+    startEngine(part.rows);
     part.load();
     const int before = presentedFrames();
     part.run();
@@ -172,17 +166,17 @@ TEST_F(PlainSceneRuns, ShortRunEndsAtItsMusicPosition) {
     EXPECT_EQ(tickHook, emptyTickHook);
     stopModule();
   }
-  EXPECT_EQ(oeilClosingLatch, 1);
-  EXPECT_EQ(finalFadeLatch, 1);
-  EXPECT_EQ(accesStep, 8);
-  EXPECT_EQ(greetIndex, 4);  // rows 2 and 6 of positions 6 and 7, one frame each
+  EXPECT_EQ(plainParts.oeilClosingLatch, 1);
+  EXPECT_EQ(plainParts.finalFadeLatch, 1);
+  EXPECT_EQ(plainParts.accesStep, 8);
+  EXPECT_EQ(plainParts.greetIndex, 4);  // rows 2 and 6 of positions 6 and 7, one frame each
 }
 
 TEST_F(PlainSceneRuns, FinalDoesNotShowTheFrameAfterItsFade) {
-  startMusic({1, 1, 1, 1, 1, 1, 200});
+  startEngine({1, 1, 1, 1, 1, 1, 200});
   loadFinalScene();
   runFinalScene();
-  EXPECT_FALSE(fadeRunning(4));
+  EXPECT_FALSE(fadeRunning(Fade::OutToBlack));
   const std::vector<uint8_t>& frame = dynamic_cast<HeadlessDisplay&>(platformDisplay()).lastFrame();
   ASSERT_FALSE(frame.empty());
   for (uint8_t byte : frame) ASSERT_EQ(byte, 0) << "the last frame shown is the black one";
@@ -192,16 +186,16 @@ TEST_F(PlainSceneRuns, FinalDoesNotShowTheFrameAfterItsFade) {
 TEST_F(PlainSceneRuns, EndHoldingOnEntryOrEscapePresentsNoFrame) {
   for (const ScenePart& part : sceneParts()) {
     SCOPED_TRACE(part.name);
-    startMusic(part.rows);
+    startEngine(part.rows);
     part.load();
     for (bool escape : {false, true}) {
       SCOPED_TRACE(escape ? "escape held" : "music past the end");
-      finalFadeLatch = 0;
+      plainParts.finalFadeLatch = 0;
       for (FadeChannel& channel : fadeChannels) channel.running = 0;  // the oeil's closing fade
       keyState[kKeyEscape] = escape ? 1 : 0;
       if (!escape) {
         if (part.run == runFinalScene) {
-          finalFadeLatch = 1;  // the fade was started and has run out
+          plainParts.finalFadeLatch = 1;  // the fade was started and has run out
         } else {
           int ticks = 1;  // one row per tick: into the end position
           for (uint32_t p = 0; p < part.endPosition; ++p) ticks += part.rows[p];
@@ -219,12 +213,12 @@ TEST_F(PlainSceneRuns, EndHoldingOnEntryOrEscapePresentsNoFrame) {
 }
 
 TEST_F(PlainSceneRuns, AccesStartsAtFrame1000) {
-  startMusic(test::evenRows(36, 2));
+  startEngine(test::evenRows(36, 2));
   loadAccesScene();
   keyState[kKeyEscape] = 1;
   runAccesScene();
   EXPECT_EQ(timerFrame, 1000);
-  EXPECT_EQ(currentScene, &accesScene);
+  EXPECT_EQ(currentScene, &plainParts.accesScene);
   EXPECT_EQ(fogDistance, 512000.0f);
   keyState[kKeyEscape] = 0;
   freeAccesScene();

@@ -1,7 +1,7 @@
 // The serial and mixi still pictures: how long each run lasts and what it leaves.
 #include <gtest/gtest.h>
 
-#include "parts/plain_parts_fixture.h"
+#include "parts/part_fixture.h"
 #include "parts/serial_mixi.h"
 #include "parts/show_parts.h"
 #include "runtime/music.h"
@@ -10,36 +10,36 @@
 namespace vrk {
 namespace {
 
-class SerialMixi : public test::PartFixture {};
+class SerialMixi : public test::PartTest {};
 
 TEST_F(SerialMixi, FirstSerialRunLastsItsFadeIn) {
   std::vector<int> rows = {64, 64};  // the first run ends at position 2
   rows.resize(20, 1);
-  startMusic(rows);
+  startEngine(rows);
   loadSerialPicture();
   tickCount = 0;
   const int before = presentedFrames();
   runSerialPictureFirst();
   EXPECT_EQ(presentedFrames() - before, 32 * 4);  // one frame per tick, 32 steps of 4 ticks
   EXPECT_EQ(musicPosition, 1u);  // polled before the last tick
-  ASSERT_NE(serialPicture, nullptr);  // kept for the second run
+  ASSERT_NE(serialMixiPart.serialPicture, nullptr);  // kept for the second run
   runSerialPictureSecond();
   EXPECT_EQ(musicPosition, kSerialEndPosition);
-  EXPECT_EQ(serialPicture, nullptr);
+  EXPECT_EQ(serialMixiPart.serialPicture, nullptr);
 }
 
 TEST_F(SerialMixi, SecondSerialRunAfterPosition14PresentsNothing) {
-  startMusic(test::evenRows(24, 1));
+  startEngine(test::evenRows(24, 1));
   loadSerialPicture();
   passTicks(16);  // the loads between the runs took the music past position 14
   const int before = presentedFrames();
   runSerialPictureSecond();
   EXPECT_EQ(presentedFrames(), before);
-  EXPECT_EQ(serialPicture, nullptr);
+  EXPECT_EQ(serialMixiPart.serialPicture, nullptr);
 }
 
 TEST_F(SerialMixi, MixiHoldsUntilPosition35BetweenBlackBands) {
-  startMusic(test::evenRows(36, 1));
+  startEngine(test::evenRows(36, 1));
   loadMixiPicture();
   const int before = presentedFrames();
   runMixiPicture();
@@ -51,11 +51,11 @@ TEST_F(SerialMixi, MixiHoldsUntilPosition35BetweenBlackBands) {
     for (int x = 0; x < 320; ++x) ASSERT_EQ(backBuffer[y * 320 + x], band) << "row " << y;
   }
   freeMixiPicture();
-  EXPECT_EQ(mixiPicture, nullptr);
+  EXPECT_EQ(serialMixiPart.mixiPicture, nullptr);
 }
 
 TEST_F(SerialMixi, EscapeHeldPresentsNoFrame) {
-  startMusic(test::evenRows(36, 1));
+  startEngine(test::evenRows(36, 1));
   loadSerialPicture();
   loadMixiPicture();
   keyState[kKeyEscape] = 1;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/engine_state.h"
-#include "effect_parts_fixture.h"
+#include "part_fixture.h"
 #include "parts/show_parts.h"
 #include "parts/sphere.h"
 #include "runtime/music.h"
@@ -13,15 +13,15 @@
 namespace vrk {
 namespace {
 
-class SphereTest : public test::EffectPartTest {
+class SphereTest : public test::PartTest {
  protected:
   void SetUp() override {
-    EffectPartTest::SetUp();
+    PartTest::SetUp();
     resetSphere();
   }
   void TearDown() override {
     resetSphere();
-    EffectPartTest::TearDown();
+    PartTest::TearDown();
   }
 };
 
@@ -33,18 +33,18 @@ TEST_F(SphereTest, RecordAdvancesEveryOtherTickAndWraps) {
   for (int i = 0; i < 8; ++i) {
     SCOPED_TRACE(i);
     onTick();
-    EXPECT_EQ(sphereRecord, records[i]);
+    EXPECT_EQ(spherePart.sphereRecord, records[i]);
     EXPECT_EQ(currentFrame, records[i]);
-    EXPECT_EQ(spherePhase, i + 1);  // the oscillators step on every tick
+    EXPECT_EQ(spherePart.spherePhase, i + 1);  // the oscillators step on every tick
     EXPECT_EQ(oscillatorCounters[1], 2 * (i + 1));
   }
 }
 
 TEST_F(SphereTest, PictureWindowsOfTheCameraRecords) {
   uint16_t one = 0, two = 0, four = 0;
-  sphereBack1 = &one;
-  sphereBack2 = &two;
-  sphereBack4 = &four;
+  spherePart.sphereBack1 = &one;
+  spherePart.sphereBack2 = &two;
+  spherePart.sphereBack4 = &four;
   struct Case {
     int record;
     const uint16_t* picture;
@@ -55,20 +55,20 @@ TEST_F(SphereTest, PictureWindowsOfTheCameraRecords) {
     SCOPED_TRACE(c.record);
     EXPECT_EQ(sphereJitterPicture(c.record), c.picture);
   }
-  sphereBack1 = sphereBack2 = sphereBack4 = nullptr;
+  spherePart.sphereBack1 = spherePart.sphereBack2 = spherePart.sphereBack4 = nullptr;
 }
 
 // Position 0 long enough for the background rows (1-15) and the picture rows (32-46),
 // then one row per position up to the end at position 18.
 TEST_F(SphereTest, RunsUntilPosition18WithoutWaitingForTheRetrace) {
-  std::vector<int> rows = test::positionsOf(19, 1);
+  std::vector<int> rows = test::evenRows(19, 1);
   rows[0] = 48;
-  startEngine(rows);
+  prepareEngine(rows);
   loadSphere();
   ASSERT_EQ(sphereRecordCount, 800);
   ASSERT_NE(sphereTexture, nullptr);
-  ASSERT_NE(sphere_table1, nullptr);
-  ASSERT_NE(sphereBouleMap, nullptr);
+  ASSERT_NE(spherePart.sphere_table1, nullptr);
+  ASSERT_NE(spherePart.sphereBouleMap, nullptr);
   playModule();
   const int before = display().presentedFrames();
   const int64_t ticksBefore = platformTicks();
@@ -79,18 +79,18 @@ TEST_F(SphereTest, RunsUntilPosition18WithoutWaitingForTheRetrace) {
   EXPECT_EQ(platformTicks() - ticksBefore, frames);
   EXPECT_GE(frames, 60);
   EXPECT_LE(frames, 72);
-  EXPECT_NEAR(sphereRecord, frames / 2, 1);
-  EXPECT_EQ(currentFrame, sphereRecord);
+  EXPECT_NEAR(spherePart.sphereRecord, frames / 2, 1);
+  EXPECT_EQ(currentFrame, spherePart.sphereRecord);
 
   freeSphere();
   EXPECT_EQ(tickHook, emptyTickHook);
   EXPECT_EQ(sphereTexture, nullptr);
   EXPECT_EQ(sphereCamera, nullptr);
-  EXPECT_EQ(sphereWork, nullptr);
+  EXPECT_EQ(spherePart.sphereWork, nullptr);
 }
 
 TEST_F(SphereTest, EscapeHeldShowsNoFrame) {
-  startEngine({4});
+  prepareEngine({4});
   loadSphere();
   playModule();
   keyState[kKeyEscape] = 1;

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/engine_state.h"
-#include "effect_parts_fixture.h"
+#include "part_fixture.h"
 #include "parts/show_parts.h"
 #include "parts/tunnel.h"
 #include "raster/raster_state.h"
@@ -17,15 +17,15 @@
 namespace vrk {
 namespace {
 
-class TunnelTest : public test::EffectPartTest {
+class TunnelTest : public test::PartTest {
  protected:
   void SetUp() override {
-    EffectPartTest::SetUp();
+    PartTest::SetUp();
     resetTunnel();
   }
   void TearDown() override {
     resetTunnel();
-    EffectPartTest::TearDown();
+    PartTest::TearDown();
   }
 };
 
@@ -54,27 +54,27 @@ TEST_F(TunnelTest, TickEventsFireOnceInOrder) {
     musicPosition = s.position;
     fadeChannels[2].running = 0;
     onTick();
-    EXPECT_EQ(tunnelCounter, s.counter);
-    EXPECT_EQ(tunnelSceneOn, s.sceneOn);
-    EXPECT_EQ(tunnelFadeLatch, s.latch);
+    EXPECT_EQ(tunnelPart.tunnelCounter, s.counter);
+    EXPECT_EQ(tunnelPart.tunnelSceneOn, s.sceneOn);
+    EXPECT_EQ(tunnelPart.tunnelFadeLatch, s.latch);
     EXPECT_EQ(fadeChannels[2].running != 0, s.fadeStarted);
   }
 }
 
 TEST_F(TunnelTest, LoadMakesGreyNoiseFramesAndReadsBothPaths) {
-  startEngine({4});
+  prepareEngine({4});
   loadTunnel();
-  ASSERT_NE(noiseBuffer, nullptr);
+  ASSERT_NE(tunnelPart.noiseBuffer, nullptr);
   ASSERT_NE(tunnelTextures, nullptr);
   ASSERT_NE(tunnelColorTable, nullptr);
-  ASSERT_NE(tunnelPoupee, nullptr);
-  EXPECT_EQ(currentScene, &lightScene);
+  ASSERT_NE(tunnelPart.tunnelPoupee, nullptr);
+  EXPECT_EQ(currentScene, &tunnelPart.lightScene);
   // The record index is half the scene frame and is not checked against the paths.
-  EXPECT_GE(2 * tunnelCameraCount, lightScene.nbrframe);
-  EXPECT_GE(2 * tunnelLightCount, lightScene.nbrframe);
+  EXPECT_GE(2 * tunnelCameraCount, tunnelPart.lightScene.nbrframe);
+  EXPECT_GE(2 * tunnelLightCount, tunnelPart.lightScene.nbrframe);
   for (int frame = 0; frame < kTunnelNoiseFrames; ++frame) {
     SCOPED_TRACE(frame);
-    const uint16_t* pixels = noiseBuffer + frame * kTunnelNoisePixels;
+    const uint16_t* pixels = tunnelPart.noiseBuffer + frame * kTunnelNoisePixels;
     int lit = 0;
     for (int i = 0; i < kTunnelNoisePixels; ++i) {
       const int g = pixels[i] & 31;
@@ -83,25 +83,26 @@ TEST_F(TunnelTest, LoadMakesGreyNoiseFramesAndReadsBothPaths) {
     }
     EXPECT_GT(lit, 0);
   }
-  EXPECT_NE(0, std::memcmp(noiseBuffer, noiseBuffer + kTunnelNoisePixels, kTunnelNoisePixels * 2));
+  EXPECT_NE(0,
+            std::memcmp(tunnelPart.noiseBuffer, tunnelPart.noiseBuffer + kTunnelNoisePixels, kTunnelNoisePixels * 2));
 }
 
 // Positions 0-19 of one row each, then 20, 21 and 22 long enough for their events, and
 // the end at position 26.
 TEST_F(TunnelTest, RunsUntilPosition26WithTheLightSceneFrom22) {
-  std::vector<int> rows = test::positionsOf(27, 1);
+  std::vector<int> rows = test::evenRows(27, 1);
   rows[20] = rows[21] = rows[22] = 8;
-  startEngine(rows);
+  prepareEngine(rows);
   loadTunnel();
   playModule();
   const int before = display().presentedFrames();
   runTunnel();
   EXPECT_EQ(musicPosition, 26u);
-  EXPECT_EQ(tunnelSceneOn, 1);
-  EXPECT_EQ(tunnelFadeLatch, 2);
+  EXPECT_EQ(tunnelPart.tunnelSceneOn, 1);
+  EXPECT_EQ(tunnelPart.tunnelFadeLatch, 2);
   // Counted again from position 22: 8 rows of 22 and one row each of 23 to 25.
-  EXPECT_GE(tunnelCounter, 9);
-  EXPECT_LE(tunnelCounter, 13);
+  EXPECT_GE(tunnelPart.tunnelCounter, 9);
+  EXPECT_LE(tunnelPart.tunnelCounter, 13);
   const int frames = display().presentedFrames() - before;
   EXPECT_GE(frames, 40);
   EXPECT_LE(frames, 50);
@@ -112,7 +113,7 @@ TEST_F(TunnelTest, RunsUntilPosition26WithTheLightSceneFrom22) {
 }
 
 TEST_F(TunnelTest, EscapeHeldShowsNoFrameAndRecentresTheProjection) {
-  startEngine({4});
+  prepareEngine({4});
   loadTunnel();
   playModule();
   centerX = 3.0f;

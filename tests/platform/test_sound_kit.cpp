@@ -49,15 +49,15 @@ std::unique_ptr<AudioDevice> openManualDevice(int, AudioRender render, std::stri
 class SoundKit : public testing::Test {
  protected:
   void SetUp() override {
-    test::resetEverything();
-    std::filesystem::copy_file(test::corpusPath("xm/njam_dali.xm"), dir_ / "vemo-1.xm");
+    resetShowState();
+    std::filesystem::copy_file(test::fixturePath("xm/njam_dali.xm"), dir_ / "vemo-1.xm");
     cd_ = std::make_unique<test::ScopedCurrentDir>(dir_.path());
   }
   void TearDown() override {
     cd_.reset();
     setAudioDeviceFactory(nullptr);
     setSoundSetupScreen(nullptr);
-    test::resetEverything();
+    resetShowState();
   }
   // prepareModule with this window; returns the fatal report, or "" when it went on.
   std::string prepareWith(std::unique_ptr<Display> window, bool audioDevice = false) {

@@ -1,6 +1,6 @@
 // A started engine for tests: settings reset, the sound kit started headless on a real
-// module (its timer delivering onTick), engineInit done, the module playing. Every global block is reset on
-// both ends so tests never depend on order.
+// module (its timer delivering onTick), engineInit done, the module playing. The whole show state is reset
+// on both ends so tests never depend on order.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "engine/scene.h"
 #include "platform/platform.h"
 #include "platform/sound_kit.h"
+#include "program/show_state.h"
 #include "raster/raster_state.h"
 #include "runtime/debug_overlay.h"
 #include "runtime/engine_init.h"
@@ -26,30 +27,14 @@
 
 namespace vrk::test {
 
-inline void resetEverything() {
-  resetMusic();
-  resetPlatform();
-  resetSettings();
-  resetTimer();
-  resetFades();
-  resetFramebuffer();
-  resetVesa();
-  resetFpuState();
-  resetDebugOverlay();
-  resetEngineState();
-  resetRasterState();
-  currentScene = nullptr;
-  allocatedMemory = 0;
-}
-
 class EngineFixture : public testing::Test {
  protected:
   // The module played; njam_dali.xm: 4 channels, speed 6, BPM 125, 11 orders.
   static constexpr const char* kModule = "xm/njam_dali.xm";
 
   void SetUp() override {
-    resetEverything();
-    std::filesystem::copy_file(corpusPath(kModule), dir_ / "vemo-1.xm");
+    resetShowState();
+    std::filesystem::copy_file(fixturePath(kModule), dir_ / "vemo-1.xm");
     cd_ = std::make_unique<ScopedCurrentDir>(dir_.path());
     soundMode = 1;  // accept the sound set-up at once
     prepareModule("vemo-1.xm");
@@ -59,7 +44,7 @@ class EngineFixture : public testing::Test {
 
   void TearDown() override {
     cd_.reset();
-    resetEverything();
+    resetShowState();
   }
 
   TempDir dir_;

@@ -22,11 +22,11 @@ std::string fixtureFontFile() {
 class DebugOverlay : public testing::Test {
  protected:
   void SetUp() override {
-    test::resetEverything();
+    resetShowState();
     test::writeFile(dir_ / "VRKDATA" / "Font4x7.RAW", fixtureFontFile());
     setScreenValues(320, 240, 15);
   }
-  void TearDown() override { test::resetEverything(); }
+  void TearDown() override { resetShowState(); }
   test::TempDir dir_;
 };
 

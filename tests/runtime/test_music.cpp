@@ -55,7 +55,7 @@ TEST_F(Music, NewBlockStartsAtTheNewModulesFirstPosition) {
   stopModule();
   pollMusicStatus();  // a poll after the stop keeps the last position
   EXPECT_EQ(musicPosition, 1u);
-  std::filesystem::copy_file(test::corpusPath("xm/rafkill_song1_civilian.xm"), dir_ / "vemo-2.xm");
+  std::filesystem::copy_file(test::fixturePath("xm/rafkill_song1_civilian.xm"), dir_ / "vemo-2.xm");
   prepareModule("vemo-2.xm");
   EXPECT_EQ(musicPosition, 1u);  // not playing yet
   playModule();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "data/data_fixture.h"
+#include "tools/vrkdata/data_fixture.h"
 #include "program/program.h"
 #include "test_util.h"
 
@@ -35,7 +35,7 @@ void writeShowData(const fs::path& dir) {
   const char* modules[] = {"njam_dali.xm", "ballz_finalman-quickie.xm", "rafkill_song1_civilian.xm",
                            "libxmp_pattern_jump_ft2_break.xm"};
   for (int i = 0; i < 4; ++i) {
-    fs::copy_file(test::corpusPath(std::string("xm/") + modules[i]), dir / ("vemo-" + std::to_string(i + 1) + ".xm"),
+    fs::copy_file(test::fixturePath(std::string("xm/") + modules[i]), dir / ("vemo-" + std::to_string(i + 1) + ".xm"),
                   fs::copy_options::overwrite_existing);
   }
 }

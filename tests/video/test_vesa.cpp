@@ -11,8 +11,8 @@ namespace {
 
 class Vesa : public testing::Test {
  protected:
-  void SetUp() override { test::resetEverything(); }
-  void TearDown() override { test::resetEverything(); }
+  void SetUp() override { resetShowState(); }
+  void TearDown() override { resetShowState(); }
 };
 
 constexpr uint16_t kLinear = kModeSupported | kModeLinearBuffer;
@@ -58,7 +58,7 @@ TEST_F(Vesa, DefaultModeAndFallbacks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::resetEverything();
+    resetShowState();
     setVbeModes(c.modes);
     use16bpp = c.use16bpp;
     if (c.bpp == 0) {
@@ -91,7 +91,7 @@ TEST_F(Vesa, DpmiFailures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.report);
-    test::resetEverything();
+    resetShowState();
     setDpmiFaults(c.faults);
     try {
       setDefaultVideoMode();
@@ -130,7 +130,7 @@ TEST_F(Vesa, PresentFrameIn15And16Bits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.pixel << " at " << (c.use16bpp ? 16 : 15));
-    test::resetEverything();
+    resetShowState();
     auto display = std::make_unique<HeadlessDisplay>();
     HeadlessDisplay* shown = display.get();
     configurePlatform(PlatformOptions{}, std::move(display));

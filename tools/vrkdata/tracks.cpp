@@ -13,22 +13,13 @@
 #include <memory>
 #include <stdexcept>
 
-#include "core/engine_state.h"
 #include "core/errors.h"
-#include "core/settings.h"
-#include "core/timer.h"
-#include "engine/scene.h"
 #include "platform/display.h"
 #include "platform/platform.h"
+#include "program/program.h"
 #include "program/sector_mode.h"
-#include "raster/raster_state.h"
-#include "runtime/command_line.h"
-#include "runtime/debug_overlay.h"
-#include "runtime/engine_init.h"
+#include "program/show_state.h"
 #include "tools/vrkdata/generate.h"
-#include "video/fades.h"
-#include "video/framebuffer.h"
-#include "video/vesa.h"
 
 namespace vrk::data {
 namespace {
@@ -44,7 +35,8 @@ void writeAll(int fd, const std::string& text) {
   }
 }
 
-// The child: the program's start-up for "-sector" without sound, then the sector mode.
+// The child: the program's own start-up for "-sector" on the sector run's initialisation
+// script, then the sector mode.
 int runSectorChild(const std::string& root, int reportFd) {
   const int devNull = ::open("/dev/null", O_WRONLY);
   if (devNull >= 0) ::dup2(devNull, STDOUT_FILENO);
@@ -53,24 +45,11 @@ int runSectorChild(const std::string& root, int reportFd) {
     return 1;
   }
   try {
-    resetSettings();
-    resetTimer();
-    resetFades();
-    resetFramebuffer();
-    resetVesa();
-    resetFpuState();
-    resetDebugOverlay();
-    resetEngineState();
-    resetRasterState();
-    resetSceneState();
-    resetSectorState();
+    resetShowState();
     configurePlatform(PlatformOptions{}, std::make_unique<HeadlessDisplay>());
-    const char* const argv[] = {"vrk", "-sector", nullptr};
-    parseCommandLine(2, argv);
-    readInitScript(kSectorIni);
-    engineInit();
-    loadDebugFont();
-    sectorMode();
+    const char* const argv[] = {"vrk", "-sector", "-ini", kSectorIni, nullptr};
+    startProgram(4, argv);
+    runSectorMode();
     std::fflush(stdout);
     return 0;
   } catch (const FatalError& error) {

@@ -5,7 +5,7 @@
 #include <regex>
 #include <sstream>
 
-#include "engine/engine_fixtures.h"
+#include "test_util.h"
 #include "tools/vrkdata/pcx.h"
 #include "tools/vrkview/viewer.h"
 #include "vrkview_runner.h"
@@ -137,7 +137,7 @@ class VrkviewCorpus : public ::testing::Test {
     test::writeFile(dir / "box.tex", kCheckerScript);
   }
   test::ViewerRun view(const std::string& scene, std::vector<std::string> more) {
-    std::vector<std::string> args = {test::sceneCorpus("3ds/" + scene), "box.tex"};
+    std::vector<std::string> args = {test::fixturePath("3ds/" + scene), "box.tex"};
     args.insert(args.end(), more.begin(), more.end());
     return runVrkview(args, dir.path());
   }
@@ -269,7 +269,7 @@ TEST_F(VrkviewCorpus, RefusedScenesEndWithTheEngineReport) {
   for (const char* script : {"nopic.tex", "absent.tex"}) {
     SCOPED_TRACE(script);
     const test::ViewerRun run = runVrkview(
-        {test::sceneCorpus("3ds/assimp_CameraRollAnim.3ds"), script, "--out", "x.png"}, dir.path());
+        {test::fixturePath("3ds/assimp_CameraRollAnim.3ds"), script, "--out", "x.png"}, dir.path());
     EXPECT_EQ(run.status, 255);
     EXPECT_NE(run.out.find(".VRK. - Error Handler -"), std::string::npos) << run.out;
   }

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "image/corpus_file.h"
 #include "image/pcx.h"
 #include "image/png_io.h"
 #include "image/vpk.h"
@@ -126,7 +125,7 @@ TEST_F(Vrkpic, QuantisesTrueColourTo256Colours) {
 }
 
 TEST_F(Vrkpic, DecodesPcxLikeTheEngine) {
-  const std::string pcx = test::corpusFile("pcx/heroes_fontread.pcx").string();
+  const std::string pcx = test::fixturePath("pcx/heroes_fontread.pcx").string();
   ASSERT_EQ(runVrkpic({"decode", pcx, (dir / "font.png").string()}), 0);
   PngPicture png;
   std::string error;
@@ -160,8 +159,8 @@ TEST_F(Vrkpic, BadInputGivesExitStatus) {
       {"missing vpk", {"decode", (dir / "none.vpk").string(), out, "--size", "4x4"}, 1},
       {"missing png", {"encode", (dir / "none.png").string(), (dir / "x.vpk").string()}, 1},
       {"not a png", {"encode", (dir / "text.png").string(), (dir / "x.vpk").string()}, 1},
-      {"24-bit pcx", {"decode", test::corpusFile("pcx/openinvaders_bullet_24bit.pcx").string(), out}, 1},
-      {"unwritable output", {"decode", test::corpusFile("pcx/allegro_planet.pcx").string(), "/nonexistent/o.png"}, 1},
+      {"24-bit pcx", {"decode", test::fixturePath("pcx/openinvaders_bullet_24bit.pcx").string(), out}, 1},
+      {"unwritable output", {"decode", test::fixturePath("pcx/allegro_planet.pcx").string(), "/nonexistent/o.png"}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -18,9 +18,11 @@
 #include "engine/texture_readers.h"
 #include "engine/texture_script.h"
 #include "image/png_io.h"
+#include "little_endian.h"
+#include "program/show_state.h"
 #include "raster/raster_state.h"
 #include "video/framebuffer.h"
-#include "viewer/vrkview_runner.h"
+#include "tools/vrkview/vrkview_runner.h"
 
 namespace vrk {
 namespace {
@@ -47,10 +49,9 @@ constexpr SceneCase kScenes[] = {
     {"scenes\\env\\light4b.3ds", "scenes\\env\\light4b.tex", "NONE"},
 };
 
-uint16_t le16(const std::vector<uint8_t>& d, size_t at) { return static_cast<uint16_t>(d[at] | d[at + 1] << 8); }
-uint32_t le32(const std::vector<uint8_t>& d, size_t at) {
-  return static_cast<uint32_t>(d[at] | d[at + 1] << 8 | d[at + 2] << 16) | static_cast<uint32_t>(d[at + 3]) << 24;
-}
+using test::readLe16;
+using test::readLe32;
+
 std::string cstring(const std::vector<uint8_t>& d, size_t at) {
   std::string s;
   while (at < d.size() && d[at] != 0) s += static_cast<char>(d[at++]);
@@ -106,8 +107,8 @@ void expectTexture(const std::string& dosName, bool packed) {
   } else {
     ASSERT_GT(bytes.size(), 128u + 768u);
     EXPECT_EQ(bytes[3], 8);
-    EXPECT_EQ(le16(bytes, 8) - le16(bytes, 4) + 1, 256);
-    EXPECT_EQ(le16(bytes, 10) - le16(bytes, 6) + 1, 256);
+    EXPECT_EQ(readLe16(bytes, 8) - readLe16(bytes, 4) + 1, 256);
+    EXPECT_EQ(readLe16(bytes, 10) - readLe16(bytes, 6) + 1, 256);
   }
 }
 
@@ -133,13 +134,13 @@ void checkScene(const SceneCase& c, ShowTotals& totals) {
       case 0x4000: objects.push_back(cstring(file, data)); break;
       case 0x4700: ++cameras; break;
       case 0x4600: ++lights; break;
-      case 0x4110: vertices = le16(file, data); break;
-      case 0x4140: EXPECT_LE(le16(file, data), vertices) << "mapping coordinates of " << objects.back(); break;
+      case 0x4110: vertices = readLe16(file, data); break;
+      case 0x4140: EXPECT_LE(readLe16(file, data), vertices) << "mapping coordinates of " << objects.back(); break;
       case 0x4120: {
-        const int n = le16(file, data);
+        const int n = readLe16(file, data);
         faces += n;
         for (int f = 0; f < n; ++f)
-          for (int v = 0; v < 3; ++v) ASSERT_LT(le16(file, data + 2 + 8 * f + 2 * v), vertices) << objects.back();
+          for (int v = 0; v < 3; ++v) ASSERT_LT(readLe16(file, data + 2 + 8 * f + 2 * v), vertices) << objects.back();
         break;
       }
       case 0x4130: {
@@ -148,14 +149,14 @@ void checkScene(const SceneCase& c, ShowTotals& totals) {
         break;
       }
       case 0xB00A: {
-        frames = static_cast<int>(le32(file, data + 2 + cstring(file, data + 2).size() + 1));
+        frames = static_cast<int>(readLe32(file, data + 2 + cstring(file, data + 2).size() + 1));
         ASSERT_LT(i + 1, chunks.size());
         EXPECT_EQ(chunks[i + 1].id, 0xB008) << "the segment follows the keyframer header";
         break;
       }
       case 0xB010: nodes.push_back(cstring(file, data)); break;
       case 0xB020: case 0xB021:
-        EXPECT_LE(le32(file, data + 10), 2048u) << "keys per track";
+        EXPECT_LE(readLe32(file, data + 10), 2048u) << "keys per track";
         break;
       case 0xB023: totals.fovTrack = true; break;
       case 0xB024: totals.rollTrack = true; break;
@@ -236,12 +237,12 @@ void checkScene(const SceneCase& c, ShowTotals& totals) {
   if (std::strcmp(c.track, "NONE") != 0) {
     const std::vector<uint8_t> track = readGenerated(c.track);
     ASSERT_EQ(track.size(), 8u + 4u * objectCount * frames * rate) << c.track;
-    EXPECT_EQ(static_cast<int>(le32(track, 0)), objectCount);
-    EXPECT_EQ(static_cast<int>(le32(track, 4)), frames * rate);
+    EXPECT_EQ(static_cast<int>(readLe32(track, 0)), objectCount);
+    EXPECT_EQ(static_cast<int>(readLe32(track, 4)), frames * rate);
     size_t visible = 0;
     for (size_t i = 8; i < track.size(); i += 4) {
-      ASSERT_LE(le32(track, i), 1u) << "flag at " << i;
-      visible += le32(track, i);
+      ASSERT_LE(readLe32(track, i), 1u) << "flag at " << i;
+      visible += readLe32(track, i);
     }
     // Made by the sector mode: cameras, targets and lights never cover pixels themselves,
     // and the meshes do in some frame.
@@ -271,8 +272,7 @@ TEST(SceneFiles, TracksLoadWithTheirScenes) {
   for (const SceneCase& c : kScenes) {
     if (std::strcmp(c.track, "NONE") == 0) continue;
     SCOPED_TRACE(c.file3ds);
-    resetSettings();
-    resetSceneState();
+    resetShowState();
     setSceneFiles(c.file3ds, c.script);
     copyName(trackFileName, c.track);
     Scene scene{};
@@ -296,8 +296,7 @@ TEST(SceneFiles, TracksLoadWithTheirScenes) {
     sceneRelease(scene);
   }
   EXPECT_GT(hiddenMeshFrames, 0) << "tracks that hide nothing save nothing";
-  resetSettings();
-  resetSceneState();
+  resetShowState();
 }
 
 TEST(SceneFiles, InitialisationScriptNamesASceneScript) {
@@ -320,23 +319,10 @@ TEST(SceneFiles, InitialisationScriptNamesASceneScript) {
 class GeneratedSceneLoad : public testing::Test {
  protected:
   void SetUp() override {
-    savedReaders_ = texturePictureReaders();
-    setTexturePictureReaders(imageTextureReaders());
-    resetAll();
+    resetShowState();
     setScreenValues(320, 240, 15);
   }
-  void TearDown() override {
-    resetAll();
-    setTexturePictureReaders(savedReaders_);
-  }
-  static void resetAll() {
-    resetSettings();
-    resetEngineState();
-    resetSceneState();
-    resetRasterState();
-    resetFramebuffer();
-  }
-  TexturePictureReaders savedReaders_{};
+  void TearDown() override { resetShowState(); }
 };
 
 // Each scene part's three names, loaded as the part loads them (setSceneFiles, the track

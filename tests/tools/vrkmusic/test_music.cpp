@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "little_endian.h"
 #include "test_util.h"
 #include "tools/vrkmusic/music.h"
 #include "tools/vrkmusic/xm_writer.h"
@@ -20,8 +21,8 @@ namespace {
 
 // ---- reading back ----
 
-uint32_t le16(const std::vector<uint8_t>& b, size_t at) { return b.at(at) | (b.at(at + 1) << 8); }
-uint32_t le32(const std::vector<uint8_t>& b, size_t at) { return le16(b, at) | (le16(b, at + 2) << 16); }
+using test::readLe16;
+using test::readLe32;
 
 struct ParsedXm {
   int songLength, restart, channels, speed, bpm;
@@ -33,19 +34,19 @@ struct ParsedXm {
 // Unpacks the header and patterns independently of the writer.
 ParsedXm parseXm(const std::vector<uint8_t>& b) {
   ParsedXm x{};
-  x.songLength = static_cast<int>(le16(b, 64));
-  x.restart = static_cast<int>(le16(b, 66));
-  x.channels = static_cast<int>(le16(b, 68));
-  const int patterns = static_cast<int>(le16(b, 70));
-  x.speed = static_cast<int>(le16(b, 76));
-  x.bpm = static_cast<int>(le16(b, 78));
+  x.songLength = static_cast<int>(readLe16(b, 64));
+  x.restart = static_cast<int>(readLe16(b, 66));
+  x.channels = static_cast<int>(readLe16(b, 68));
+  const int patterns = static_cast<int>(readLe16(b, 70));
+  x.speed = static_cast<int>(readLe16(b, 76));
+  x.bpm = static_cast<int>(readLe16(b, 78));
   for (int i = 0; i < x.songLength; ++i) x.orders.push_back(b.at(80 + i));
-  size_t at = 60 + le32(b, 60);
+  size_t at = 60 + readLe32(b, 60);
   for (int p = 0; p < patterns; ++p) {
     XmPattern pat;
-    pat.rows = static_cast<int>(le16(b, at + 5));
-    const size_t size = le16(b, at + 7);
-    at += le32(b, at);
+    pat.rows = static_cast<int>(readLe16(b, at + 5));
+    const size_t size = readLe16(b, at + 7);
+    at += readLe32(b, at);
     const size_t end = at + size;
     while (at < end) {
       XmCell c;
@@ -111,8 +112,8 @@ TEST(MusicXmWriter, HeaderPatternsAndSampleRoundTrip) {
   ASSERT_GE(bytes.size(), 336u);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 17), "Extended Module: ");
   EXPECT_EQ(bytes[37], 0x1A);
-  EXPECT_EQ(le16(bytes, 58), 0x0104u);
-  EXPECT_EQ(le32(bytes, 60), 276u);
+  EXPECT_EQ(readLe16(bytes, 58), 0x0104u);
+  EXPECT_EQ(readLe32(bytes, 60), 276u);
 
   const ParsedXm x = parseXm(bytes);
   EXPECT_EQ(x.songLength, 3);
@@ -125,27 +126,27 @@ TEST(MusicXmWriter, HeaderPatternsAndSampleRoundTrip) {
 
   // Instrument header (263 bytes) and sample header (40), then the delta-coded data.
   const size_t ins = x.instrumentsOffset;
-  EXPECT_EQ(le32(bytes, ins), 263u);
-  EXPECT_EQ(le16(bytes, ins + 27), 1u);  // one sample
-  EXPECT_EQ(le16(bytes, ins + 129), 0u);  // volume envelope: (0, 64), (10, 32)
-  EXPECT_EQ(le16(bytes, ins + 131), 64u);
-  EXPECT_EQ(le16(bytes, ins + 133), 10u);
-  EXPECT_EQ(le16(bytes, ins + 135), 32u);
+  EXPECT_EQ(readLe32(bytes, ins), 263u);
+  EXPECT_EQ(readLe16(bytes, ins + 27), 1u);  // one sample
+  EXPECT_EQ(readLe16(bytes, ins + 129), 0u);  // volume envelope: (0, 64), (10, 32)
+  EXPECT_EQ(readLe16(bytes, ins + 131), 64u);
+  EXPECT_EQ(readLe16(bytes, ins + 133), 10u);
+  EXPECT_EQ(readLe16(bytes, ins + 135), 32u);
   EXPECT_EQ(bytes[ins + 225], 2);  // volume points
   EXPECT_EQ(bytes[ins + 227], 1);  // sustain point
   EXPECT_EQ(bytes[ins + 233], 3);  // volume envelope on, with sustain
   EXPECT_EQ(bytes[ins + 234], 0);  // panning envelope off
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + ins + 235, bytes.begin() + ins + 239), (std::vector<uint8_t>{1, 40, 3, 12}));
-  EXPECT_EQ(le16(bytes, ins + 239), 0x123u);  // fadeout
+  EXPECT_EQ(readLe16(bytes, ins + 239), 0x123u);  // fadeout
   const size_t sample = ins + 263;
-  EXPECT_EQ(le32(bytes, sample), 12u);     // length in bytes
-  EXPECT_EQ(le32(bytes, sample + 4), 4u);  // loop start in bytes
-  EXPECT_EQ(le32(bytes, sample + 8), 8u);  // loop length in bytes
+  EXPECT_EQ(readLe32(bytes, sample), 12u);     // length in bytes
+  EXPECT_EQ(readLe32(bytes, sample + 4), 4u);  // loop start in bytes
+  EXPECT_EQ(readLe32(bytes, sample + 8), 8u);  // loop length in bytes
   EXPECT_EQ(bytes[sample + 14], 0x11);     // 16-bit, forward loop
   ASSERT_EQ(bytes.size(), sample + 40 + 12);
   int16_t value = 0;
   for (size_t i = 0; i < m.instruments[0].sample.data.size(); ++i) {
-    value = static_cast<int16_t>(value + static_cast<int16_t>(le16(bytes, sample + 40 + 2 * i)));
+    value = static_cast<int16_t>(value + static_cast<int16_t>(readLe16(bytes, sample + 40 + 2 * i)));
     EXPECT_EQ(value, m.instruments[0].sample.data[i]) << "sample " << i;
   }
 

@@ -12,6 +12,7 @@
 #include "data_fixture.h"
 #include "effects/raycast.h"
 #include "image/vpk.h"
+#include "little_endian.h"
 #include "runtime/debug_overlay.h"
 #include "tools/vrkdata/common.h"
 #include "tools/vrkdata/font.h"
@@ -196,7 +197,7 @@ TEST(DataFiles, ColourTablesDarkenTowardsLightZero) {
     SCOPED_TRACE(name);
     const std::vector<uint8_t> table = readGenerated(name);
     ASSERT_EQ(table.size(), 131072u);
-    auto word = [&](int texel, int light) { return table[2 * (texel * 256 + light)] | table[2 * (texel * 256 + light) + 1] << 8; };
+    auto word = [&](int texel, int light) { return int{test::readLe16(table, 2 * static_cast<size_t>(texel * 256 + light))}; };
     auto sum = [&](int w) { return (w >> 10 & 31) + (w >> 5 & 31) + (w & 31); };
     for (int texel = 0; texel < 256; texel += 17) {
       EXPECT_EQ(word(texel, 0), 0);
@@ -273,8 +274,8 @@ TEST(DataFiles, PcxWriterRoundTrips) {
   const std::vector<uint8_t> file = data::writePcx(pic);
   ASSERT_GT(file.size(), 128u + 769u);
   EXPECT_EQ(file[3], 8);
-  EXPECT_EQ(file[8] | file[9] << 8, 255);
-  EXPECT_EQ(file[10] | file[11] << 8, 255);
+  EXPECT_EQ(test::readLe16(file, 8), 255);
+  EXPECT_EQ(test::readLe16(file, 10), 255);
   std::vector<uint8_t> decoded;
   size_t p = 128;
   for (int row = 0; row < 256; ++row) {

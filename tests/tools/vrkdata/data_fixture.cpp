@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "core/dosfile.h"
+#include "little_endian.h"
 
 namespace vrk::test {
 
@@ -90,11 +91,6 @@ Generated& generated() {
   return instance;
 }
 
-uint16_t le16(const std::vector<uint8_t>& d, size_t at) { return static_cast<uint16_t>(d[at] | d[at + 1] << 8); }
-uint32_t le32(const std::vector<uint8_t>& d, size_t at) {
-  return static_cast<uint32_t>(d[at] | d[at + 1] << 8 | d[at + 2] << 16) | static_cast<uint32_t>(d[at + 3]) << 24;
-}
-
 // Containers: children follow the header directly, or after the chunk's own data.
 bool childrenOffset(const std::vector<uint8_t>& d, uint16_t id, size_t data, size_t end, size_t& children) {
   switch (id) {
@@ -110,7 +106,7 @@ bool childrenOffset(const std::vector<uint8_t>& d, uint16_t id, size_t data, siz
     }
     case 0x4120:
       if (data + 2 > end) return false;
-      children = data + 2 + 8 * static_cast<size_t>(le16(d, data));
+      children = data + 2 + 8 * static_cast<size_t>(readLe16(d, data));
       return true;
     case 0x4600:
       children = data + 12;
@@ -127,8 +123,8 @@ void walk(const std::vector<uint8_t>& d, size_t start, size_t end, int depth, st
       ADD_FAILURE() << "chunk header beyond its parent at " << p;
       return;
     }
-    const uint16_t id = le16(d, p);
-    const size_t length = le32(d, p + 2);
+    const uint16_t id = readLe16(d, p);
+    const size_t length = readLe32(d, p + 2);
     if (length < 6 || p + length > end) {
       ADD_FAILURE() << "chunk 0x" << std::hex << id << " at " << std::dec << p << " has length " << length
                     << " beyond its parent's end " << end;
