@@ -148,6 +148,7 @@ build_program() {
   link+=" -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['\$\$autoResumeAudioContext','\$\$dynCall']"
   link+=" --pre-js $root/web/pre.js --preload-file $out/data@/data"
   {
+    echo "builddir = $out"
     echo "rule cxx"
     echo "  command = em++ $flags -MMD -MF \$out.d -c \$in -o \$out"
     echo "  depfile = \$out.d"
