@@ -232,10 +232,15 @@ run_tests() {
   trap - EXIT
 }
 
-case "${1:-build}" in
-  deps) build_deps ;;
-  build) build_program ;;
-  serve) serve "${2:-8080}" ;;
-  test) run_tests ;;
-  *) echo "usage: scripts/web.sh [build|deps|serve [port]|test]" >&2; exit 2 ;;
-esac
+main() {
+  case "${1:-build}" in
+    deps) build_deps ;;
+    build) build_program ;;
+    serve) serve "${2:-8080}" ;;
+    test) run_tests ;;
+    *) echo "usage: scripts/web.sh [build|deps|serve [port]|test]" >&2; exit 2 ;;
+  esac
+}
+
+# One line, read whole before it runs: editing this file meanwhile cannot disturb a run.
+main "$@"; exit
