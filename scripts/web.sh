@@ -188,7 +188,7 @@ generate_data() {
 # Serves build-web/ on 127.0.0.1 (browsers load .wasm only over http) until interrupted.
 serve() {
   local port=${1:-8080}
-  [ -f "$out/vrk.wasm" ] || build_program
+  build_program
   echo "Serving the show at http://127.0.0.1:$port/ (Ctrl+C stops)"
   exec python3 -m http.server --bind 127.0.0.1 --directory "$out" "$port"
 }
