@@ -1,4 +1,4 @@
-// Frame capture: one PNG per presented frame.
+// Frame capture: one PNG per presented frame, written fast (a capture writes thousands).
 #include <vector>
 
 #include "core/bytes.h"
@@ -37,7 +37,7 @@ std::vector<uint8_t> frameToRgb(const uint8_t* pixels, int width, int height, in
 bool writeFramePng(const std::string& path, const uint8_t* pixels, int width, int height, int bpp) {
   const std::vector<uint8_t> rgb = frameToRgb(pixels, width, height, bpp);
   std::string error;
-  return writePngRgb(path, width, height, rgb.data(), error);
+  return writePngRgb(path, width, height, rgb.data(), error, PngCompression::Fast);
 }
 
 }  // namespace vrk

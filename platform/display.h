@@ -17,6 +17,9 @@ struct KeyEvent {
   bool down;     // true on press, false on release
 };
 
+constexpr unsigned kViewerScreenshot = 1;  // save the frame in the window
+constexpr unsigned kViewerPause = 2;       // stop or restart the tick and the music
+
 class Display {
  public:
   virtual ~Display() = default;
@@ -31,6 +34,10 @@ class Display {
   virtual void pollEvents(std::vector<KeyEvent>& events, bool& closeRequested) = 0;
   // Back to the console: the window is hidden.
   virtual void textMode() = 0;
+  // The window's title (nothing without a window).
+  virtual void setTitle(const std::string& /*title*/) {}
+  // The viewer's keys pressed since the last call, kViewer* bits; they never reach the show.
+  virtual unsigned takeViewerRequests() { return 0; }
 };
 
 // A display without a window: keeps the last frame in memory.
@@ -51,6 +58,6 @@ class HeadlessDisplay : public Display {
 
 // The SDL window backend (display_sdl.cpp); returns nullptr with a reason when no display
 // can be opened.
-using DisplayFactory = std::unique_ptr<Display> (*)(int scale, bool fullscreen, std::string& error);
+using DisplayFactory = std::unique_ptr<Display> (*)(int scale, bool fullscreen, bool vsync, std::string& error);
 
 }  // namespace vrk

@@ -52,13 +52,23 @@ class SdlDisplay : public Display {
         const bool down = event.type == SDL_KEYDOWN;
         const bool altEnter = code == SDL_SCANCODE_RETURN && (event.key.keysym.mod & KMOD_ALT);
         if (down && !event.key.repeat && (code == SDL_SCANCODE_F11 || altEnter)) toggleFullscreen();
-        if (altEnter || event.key.repeat) continue;
+        if (down && !event.key.repeat && code == SDL_SCANCODE_F12) requests_ |= kViewerScreenshot;
+        if (down && !event.key.repeat && code == SDL_SCANCODE_PAUSE) requests_ |= kViewerPause;
+        if (altEnter || event.key.repeat || code == SDL_SCANCODE_F12 || code == SDL_SCANCODE_PAUSE) continue;
         events.push_back({scanCodeFromUsbUsage(static_cast<int>(code)), down});
       }
     }
   }
 
   void textMode() override { SDL_HideWindow(window_); }
+
+  void setTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
+
+  unsigned takeViewerRequests() override {
+    const unsigned requests = requests_;
+    requests_ = 0;
+    return requests;
+  }
 
  private:
   void toggleFullscreen() {
@@ -70,11 +80,12 @@ class SdlDisplay : public Display {
   SDL_Renderer* renderer_;
   SDL_Texture* texture_ = nullptr;
   int width_ = 0, height_ = 0, bpp_ = 0;
+  unsigned requests_ = 0;  // viewer keys pressed since the last take
 };
 
 }  // namespace
 
-std::unique_ptr<Display> createSdlDisplay(int scale, bool fullscreen, std::string& error) {
+std::unique_ptr<Display> createSdlDisplay(int scale, bool fullscreen, bool vsync, std::string& error) {
   // Without a display server SDL would only find its offscreen driver, after printing
   // its own complaints; say it once instead.
   if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
@@ -103,7 +114,7 @@ std::unique_ptr<Display> createSdlDisplay(int scale, bool fullscreen, std::strin
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
   if (!renderer) {
     error = SDL_GetError();
     SDL_DestroyWindow(window);

@@ -30,6 +30,11 @@ struct PlatformState {
   std::vector<KeyEvent> pendingEvents;     // key transitions for the set-up screen
   std::vector<bool> holdActive;            // per scripted hold: applied at the last check
   std::FILE* hashLog = nullptr;            // --frame-hashes: open while configured
+  bool suspended = false;                  // steps before the starting part: nothing shown
+  bool paused = false;                     // the viewer paused the show: no ticks
+  std::string partName;                    // the part being played
+  std::vector<uint8_t> shownFrame;         // the frame in the window, for the screenshot key
+  int shownWidth = 0, shownHeight = 0, shownBpp = 15;  // its size and depth
   Clock::time_point lastYield;             // browser: when the page's event loop last ran
 };
 
@@ -54,6 +59,44 @@ void applyHolds() {
     gPlatform.holdActive[i] = active;
   }
   if (gPlatform.closeRequested) keyState[kKeyEscape] = 1;
+}
+
+bool onVirtualClock() { return gPlatform.suspended || gPlatform.options.clock == ClockKind::Virtual; }
+
+// The screenshot key: the frame in the window as a PNG in the current (data) directory.
+void saveShownFrame() {
+  if (gPlatform.shownFrame.empty()) return;
+  char name[40];
+  std::snprintf(name, sizeof name, "vrk-%08lld.png", static_cast<long long>(gPlatform.ticks));
+  const std::string path = (std::filesystem::current_path() / name).string();
+  if (writeFramePng(path, gPlatform.shownFrame.data(), gPlatform.shownWidth, gPlatform.shownHeight,
+                    gPlatform.shownBpp)) {
+    std::fprintf(stderr, "vrk: saved %s\n", path.c_str());
+  } else {
+    std::fprintf(stderr, "vrk: cannot write %s\n", path.c_str());
+  }
+}
+
+void pollDisplay(std::vector<KeyEvent>& events) {
+  bool close = false;
+  platformDisplay().pollEvents(events, close);
+  if (close) gPlatform.closeRequested = true;
+  const unsigned requests = platformDisplay().takeViewerRequests();
+  if (requests & kViewerScreenshot) saveShownFrame();
+  if (requests & kViewerPause) gPlatform.paused = !gPlatform.paused;
+}
+
+// The pause key: no ticks and no music until it is pressed again (or the window closes).
+void waitWhilePaused(std::vector<KeyEvent>& events) {
+  if (!gPlatform.paused) return;
+  kitSetDeviceMuted(true);
+  while (gPlatform.paused && !gPlatform.closeRequested) {
+    platformSleep(15);
+    pollDisplay(events);
+  }
+  gPlatform.paused = false;
+  kitSetDeviceMuted(gPlatform.suspended);
+  restartTickClock();
 }
 
 void deliverTick() {
@@ -128,6 +171,10 @@ void configurePlatform(const PlatformOptions& options, std::unique_ptr<Display> 
   gPlatform.closeRequested = false;
   gPlatform.pendingEvents.clear();
   gPlatform.holdActive.assign(options.holds.size(), false);
+  gPlatform.suspended = false;
+  gPlatform.paused = false;
+  gPlatform.partName.clear();
+  gPlatform.shownFrame.clear();
 }
 
 void resetPlatform() { configurePlatform(PlatformOptions{}, nullptr); }
@@ -145,9 +192,8 @@ void restartTickClock() { gPlatform.nextTick = Clock::now() + tickPeriod(); }
 
 void pumpInput() {
   std::vector<KeyEvent> events;
-  bool close = false;
-  platformDisplay().pollEvents(events, close);
-  if (close) gPlatform.closeRequested = true;
+  pollDisplay(events);
+  waitWhilePaused(events);
   for (const KeyEvent& event : events) {
     if (gPlatform.keyboardInstalled) {
       applyKeyTransition(event.key, event.down);
@@ -174,7 +220,7 @@ std::vector<KeyEvent> takeKeyEvents(bool& closeRequested) {
 
 void platformWaitRetrace() {
   pumpInput();
-  if (gPlatform.options.clock == ClockKind::Virtual) {
+  if (onVirtualClock()) {
     deliverTick();
   } else {
     deliverDueTicks();
@@ -185,7 +231,7 @@ void platformWaitRetrace() {
 }
 
 void platformPresent(const uint8_t* pixels, int width, int height, int bpp) {
-  if (gPlatform.options.clock == ClockKind::Virtual) {
+  if (onVirtualClock()) {
     if (!gPlatform.retraceSincePresent) {
       pumpInput();
       deliverTick();
@@ -196,21 +242,20 @@ void platformPresent(const uint8_t* pixels, int width, int height, int bpp) {
     deliverDueTicks();
   }
   gPlatform.retraceSincePresent = false;
+  if (gPlatform.suspended) return;
   platformDisplay().present(pixels, width, height, bpp);
+  if (platformDisplay().interactive()) {
+    gPlatform.shownFrame.assign(pixels, pixels + static_cast<size_t>(width) * height * 2);
+    gPlatform.shownWidth = width;
+    gPlatform.shownHeight = height;
+    gPlatform.shownBpp = bpp;
+  }
   if (gPlatform.hashLog) {
     const uint64_t hash = hashFrame(pixels, static_cast<size_t>(width) * height * 2);
     std::fprintf(gPlatform.hashLog, "%lld %016llx\n", static_cast<long long>(gPlatform.ticks),
                  static_cast<unsigned long long>(hash));
   }
-  if (!gPlatform.options.captureDir.empty()) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%08lld.png", static_cast<long long>(gPlatform.ticks));
-    const std::string path = gPlatform.options.captureDir + "/" + name;
-    if (!writeFramePng(path, pixels, width, height, bpp)) {
-      std::fprintf(stderr, "vrk: cannot write %s, capture stopped\n", path.c_str());
-      gPlatform.options.captureDir.clear();
-    }
-  }
+  captureFrame(gPlatform.ticks, pixels, width, height, bpp);
 }
 
 void platformSleep(int milliseconds) { sleepUntil(Clock::now() + std::chrono::milliseconds(milliseconds)); }
@@ -218,8 +263,23 @@ void platformSleep(int milliseconds) { sleepUntil(Clock::now() + std::chrono::mi
 void platformMusicPolled() {
   yieldToPage();
   pumpInput();
-  if (gPlatform.options.clock == ClockKind::Real) deliverDueTicks();
+  if (!onVirtualClock()) deliverDueTicks();
 }
+
+void setPresentationSuspended(bool suspended) {
+  gPlatform.suspended = suspended;
+  kitSetDeviceMuted(suspended);
+  if (!suspended) restartTickClock();
+}
+
+bool presentationSuspended() { return gPlatform.suspended; }
+
+void setPartName(const std::string& name) {
+  gPlatform.partName = name;
+  platformDisplay().setTitle(name.empty() ? "VRK" : "VRK - " + name);
+}
+
+const std::string& partName() { return gPlatform.partName; }
 
 bool parseKeyHold(const std::string& text, KeyHold& hold) {
   const size_t at = text.find('@');

@@ -30,6 +30,21 @@ struct PlatformOptions {
   std::string captureDir;                // non-empty: write each presented frame as a PNG
   std::string frameHashFile;             // non-empty: log "tick hash" of each presented frame
   std::vector<KeyHold> holds;            // scripted key states
+  int64_t showEndTick = 0;               // expected last tick, for the capture's progress line
+};
+
+// Where a capture goes: the picture of every tick and the music rendered on it.
+class CaptureSink {
+ public:
+  virtual ~CaptureSink() = default;
+  // The picture shown for one tick (15: RGB555, 16: RGB565); false on failure.
+  virtual bool addFrame(const uint8_t* pixels, int width, int height, int bpp) = 0;
+  // Interleaved 16-bit stereo samples at the mix rate, following the previous ones.
+  virtual bool addAudio(const int16_t* stereo, int frames) = 0;
+  // Ends the streams and closes the output; false on failure.
+  virtual bool finish() = 0;
+  // Why the last call failed.
+  virtual std::string error() const = 0;
 };
 
 constexpr int kDefaultRefreshRate = 70000;  // millihertz: 70 ticks per second
@@ -52,6 +67,29 @@ void platformPresent(const uint8_t* pixels, int width, int height, int bpp);
 void platformMusicPolled();     // real: the ticks due; virtual: none
 // Sleeps on the real clock (in the browser, while the page runs).
 void platformSleep(int milliseconds);
+
+// While suspended (the steps before the part a run starts at), ticks come on the virtual
+// clock as fast as possible, frames reach neither the display nor the capture nor the hash
+// log, and music is rendered without being heard. Resuming restarts the tick clock.
+void setPresentationSuspended(bool suspended);
+bool presentationSuspended();
+
+// The part being played: the window title and the capture's progress line name it.
+void setPartName(const std::string& name);
+const std::string& partName();
+
+// Installs the capture of the run's pictures, one per tick, and of its music (the sound
+// kit renders each tick's music for it); nullptr removes it.
+void setCaptureSink(std::unique_ptr<CaptureSink> sink);
+// Ends the capture (sink and PNG frames) and its progress line; false, with the reason
+// printed on the error stream, when any capture failed.
+bool finishCapture();
+
+// Captures a presented frame (platformPresent calls it unless presentation is suspended).
+void captureFrame(int64_t tick, const uint8_t* pixels, int width, int height, int bpp);
+// The progress line of a capture at tick, begun at firstTick, after seconds of work; the
+// percentage and the time left need endTick, the show's expected last tick (0: unknown).
+std::string progressText(const std::string& part, int64_t tick, int64_t firstTick, int64_t endTick, double seconds);
 
 // Real clock: the next tick falls due one period from now (the kit's timer starts);
 // ticks missed before are dropped.

@@ -2,6 +2,7 @@
 #include "platform/png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -29,7 +30,7 @@ void onPngWarning(png_structp, png_const_charp) {}
 // with longjmp. pixels holds height rows of rowBytes each; palette is used with
 // PNG_COLOR_TYPE_PALETTE only.
 bool encodePng(std::FILE* file, WriteState& state, int width, int height, int colorType, const uint8_t* pixels,
-               size_t rowBytes, const uint8_t* palette) {
+               size_t rowBytes, const uint8_t* palette, PngCompression compression) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onPngError, onPngWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -42,6 +43,10 @@ bool encodePng(std::FILE* file, WriteState& state, int width, int height, int co
     return false;
   }
   png_init_io(png, file);
+  if (compression == PngCompression::Fast) {
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_strategy(png, Z_RLE);
+  }
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colorType,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (colorType == PNG_COLOR_TYPE_PALETTE) {
@@ -61,14 +66,14 @@ bool encodePng(std::FILE* file, WriteState& state, int width, int height, int co
 }
 
 bool writePng(const std::string& path, int width, int height, int colorType, const uint8_t* pixels, size_t rowBytes,
-              const uint8_t* palette, std::string& error) {
+              const uint8_t* palette, PngCompression compression, std::string& error) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
     error = path + ": " + std::strerror(errno);
     return false;
   }
   WriteState state;
-  const bool encoded = encodePng(file, state, width, height, colorType, pixels, rowBytes, palette);
+  const bool encoded = encodePng(file, state, width, height, colorType, pixels, rowBytes, palette, compression);
   bool written = encoded && std::fflush(file) == 0 && std::ferror(file) == 0;
   int reason = written ? 0 : errno;
   if (std::fclose(file) != 0 && written) {
@@ -87,13 +92,16 @@ bool writePng(const std::string& path, int width, int height, int colorType, con
 
 }  // namespace
 
-bool writePngRgb(const std::string& path, int width, int height, const uint8_t* rgb, std::string& error) {
-  return writePng(path, width, height, PNG_COLOR_TYPE_RGB, rgb, static_cast<size_t>(width) * 3, nullptr, error);
+bool writePngRgb(const std::string& path, int width, int height, const uint8_t* rgb, std::string& error,
+                 PngCompression compression) {
+  return writePng(path, width, height, PNG_COLOR_TYPE_RGB, rgb, static_cast<size_t>(width) * 3, nullptr, compression,
+                  error);
 }
 
 bool writePngIndexed(const std::string& path, int width, int height, const uint8_t* indices, const uint8_t* palette,
                      std::string& error) {
-  return writePng(path, width, height, PNG_COLOR_TYPE_PALETTE, indices, static_cast<size_t>(width), palette, error);
+  return writePng(path, width, height, PNG_COLOR_TYPE_PALETTE, indices, static_cast<size_t>(width), palette,
+                  PngCompression::Small, error);
 }
 
 }  // namespace vrk

@@ -11,9 +11,10 @@
 namespace vrk {
 
 // A window showing the frames integer-scaled (scale x, aspect kept); Alt+Enter and F11
-// toggle fullscreen; closing it holds Escape. nullptr with a reason when SDL cannot
-// open a display.
-std::unique_ptr<Display> createSdlDisplay(int scale, bool fullscreen, std::string& error);
+// toggle fullscreen; F12 and Pause are the viewer's keys; closing it holds Escape; vsync
+// waits for the screen's refresh on each frame. nullptr with a reason when SDL cannot open
+// a display.
+std::unique_ptr<Display> createSdlDisplay(int scale, bool fullscreen, bool vsync, std::string& error);
 
 // An SDL audio output pulling 16-bit stereo frames at rate from render.
 std::unique_ptr<AudioDevice> createSdlAudioDevice(int rate, AudioRender render, std::string& error);

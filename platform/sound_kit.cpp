@@ -54,6 +54,8 @@ struct KitState {
   SoundSetupScreen setupScreen = nullptr;  // installed by the program
   std::vector<int16_t> scratch;    // silent rendering buffer
   KitPlayStatus lastStatus{};      // last status reported
+  KitAudioTap tap = nullptr;       // receives each tick's silently rendered music
+  bool deviceMuted = false;        // the device plays silence; ticks render the music
   std::vector<KitModule*> modules; // loaded and not freed; close frees them
 };
 
@@ -112,7 +114,16 @@ void renderFrames(int16_t* stereo, int frames, bool remember) {
   }
 }
 
-void deviceRender(int16_t* stereo, int frames) { renderFrames(stereo, frames, true); }
+void deviceRender(int16_t* stereo, int frames) {
+  if (gKit.deviceMuted) {
+    std::fill(stereo, stereo + static_cast<size_t>(frames) * 2, int16_t{0});
+    return;
+  }
+  renderFrames(stereo, frames, true);
+}
+
+// Without a device, or with the device muted, the ticks render the music.
+bool ticksRender() { return !gKit.device || gKit.deviceMuted; }
 
 bool statusOf(openmpt_module* mod, KitPlayStatus* status) {
   status->position = static_cast<uint32_t>(openmpt_module_get_current_order(mod));
@@ -206,6 +217,8 @@ KitModule* kitLoadModule(const char* fileName) {
     return nullptr;
   }
   openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH, 4);
+  // No dither noise in the 16-bit output: equal runs render equal samples.
+  openmpt_module_ctl_set_integer(mod, "dither", 0);
   gKit.modules.push_back(new KitModule{mod});
   return gKit.modules.back();
 }
@@ -267,7 +280,7 @@ bool kitGetPlayStatus(KitPlay* play, KitPlayStatus* status) {
     *status = gKit.lastStatus;
     return true;
   }
-  if (!gKit.device) {
+  if (ticksRender()) {
     statusOf(gKit.play.module->mod, status);
     gKit.lastStatus = *status;
     return true;
@@ -310,15 +323,24 @@ const char* kitErrorMessage(int code) {
 }
 
 void kitTick() {
-  if (gKit.playing && !gKit.device) {
+  if (ticksRender() && (gKit.playing || gKit.tap)) {
+    DeviceLock lock;
     const unsigned rate = gKit.timerRate ? gKit.timerRate : kDefaultRefreshRate;
     gKit.accumulator += static_cast<uint64_t>(kMixRate) * 1000u;
     const uint64_t frames = gKit.accumulator / rate;
     gKit.accumulator -= frames * rate;
     gKit.scratch.resize(static_cast<size_t>(frames) * 2);
-    renderFrames(gKit.scratch.data(), static_cast<int>(frames), false);
+    renderFrames(gKit.scratch.data(), static_cast<int>(frames), gKit.device != nullptr);
+    if (gKit.tap) gKit.tap(gKit.scratch.data(), static_cast<int>(frames));
   }
   if (gKit.preVR) gKit.preVR();
+}
+
+void setKitAudioTap(KitAudioTap tap) { gKit.tap = tap; }
+
+void kitSetDeviceMuted(bool muted) {
+  DeviceLock lock;
+  gKit.deviceMuted = muted;
 }
 
 unsigned kitTimerRate() { return gKit.timerRate; }
@@ -338,6 +360,8 @@ void resetSoundKit() {
   gKit.gainMillibel = 0;
   gKit.lastError = kKitOk;
   gKit.lastStatus = {};
+  gKit.tap = nullptr;
+  gKit.deviceMuted = false;
   resetPlayClock();
   gKit.factory = factory;
   gKit.setupScreen = setupScreen;

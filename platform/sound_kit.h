@@ -65,6 +65,14 @@ unsigned kitTimerRate();
 // Frames rendered without a device since the module started (for tests and captures).
 uint64_t kitRenderedFrames();
 
+// Receives each tick's music as kitTick renders it without a device (or with the device
+// muted), silence while no module plays; for captures. nullptr removes it.
+using KitAudioTap = void (*)(const int16_t* stereo, int frames);
+void setKitAudioTap(KitAudioTap tap);
+// Muted: the device plays silence and pulls nothing, and the ticks render the music as
+// without a device (a paused show delivers no ticks, so its music stands still).
+void kitSetDeviceMuted(bool muted);
+
 // An audio device that pulls 16-bit stereo frames from the kit on its own thread.
 class AudioDevice {
  public:

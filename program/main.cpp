@@ -1,4 +1,5 @@
 // Program entry: this port's options, the platform (window or headless), then the show.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,13 +14,58 @@
 #include "platform/platform.h"
 #include "platform/sdl_backends.h"
 #include "platform/sound_kit.h"
+#include "platform/video_capture.h"
 #include "program/program.h"
+#include "program/show.h"
 #include "program/show_state.h"
 
 namespace {
 
 // About 390 s of show and one 46 s cycle of the end scroller, at 70 ticks per second.
 constexpr int64_t kHeadlessEscapeTick = 31500;
+
+// A capture name is a video file by its extension, or a folder for PNG frames: a name
+// with any other extension is taken for a mistyped video file unless the folder exists.
+bool isFolderName(const std::string& name) {
+  const std::filesystem::path path(name);
+  if (std::filesystem::is_directory(path)) return true;
+  const std::string last = path.filename().string();
+  const size_t dot = last.rfind('.');
+  return dot == std::string::npos || dot == 0 || last.empty();
+}
+
+// Opens the capture the options ask for before anything runs; false with a reason.
+bool prepareCapture(const vrk::ModernOptions& modern, vrk::PlatformOptions& platform,
+                    std::unique_ptr<vrk::CaptureSink>& sink, std::string& error) {
+  if (modern.capture.empty()) {
+    if (modern.captureScale != 1) error = "--capture-scale needs --capture FILE";
+    return error.empty();
+  }
+  if (vrk::videoFormatOf(modern.capture) != vrk::VideoFormat::None) {
+    sink = vrk::openVideoCapture(modern.capture, modern.captureScale, error);
+    return sink != nullptr;
+  }
+  if (!isFolderName(modern.capture)) {
+    error = "--capture takes a folder for PNG frames or a file ending in .mkv, .mp4 or .webm, not " + modern.capture;
+    return false;
+  }
+  if (modern.captureScale != 1) {
+    error = "--capture-scale needs --capture FILE";
+    return false;
+  }
+  std::error_code failed;
+  std::filesystem::create_directories(modern.capture, failed);
+  if (failed) {
+    error = "cannot create capture directory " + modern.capture + ": " + failed.message();
+    return false;
+  }
+  if (::access(modern.capture.c_str(), W_OK) != 0) {
+    error = "cannot write in capture directory " + modern.capture + ": " + std::strerror(errno);
+    return false;
+  }
+  platform.captureDir = modern.capture;
+  return true;
+}
 
 bool holdsKey(const std::vector<vrk::KeyHold>& holds, int code) {
   for (const vrk::KeyHold& hold : holds) {
@@ -43,18 +89,35 @@ int main(int argc, char** argv) {
     std::fputs(modernHelpText().c_str(), stdout);
     return 0;
   }
-  // The capture folder is named relative to where the program was started.
-  if (!modern.captureDir.empty()) modern.captureDir = std::filesystem::absolute(modern.captureDir).string();
+  // The capture is named relative to where the program was started.
+  if (!modern.capture.empty()) modern.capture = std::filesystem::absolute(modern.capture).string();
+  ShowStart start;
+  std::vector<int64_t> partTicks;
+  if (!modern.part.empty()) {
+    start.part = findShowPart(modern.part, error);
+    if (start.part == 0) {
+      std::fprintf(stderr, "vrk: %s\n", error.c_str());
+      return kFatalExitStatus;
+    }
+  }
+  if (modern.listParts) start.partTicks = &partTicks;
   if (!modern.frameHashFile.empty()) modern.frameHashFile = std::filesystem::absolute(modern.frameHashFile).string();
   if (!modern.dataDir.empty() && ::chdir(modern.dataDir.c_str()) != 0) {
     std::fprintf(stderr, "vrk: cannot use data directory %s: %s\n", modern.dataDir.c_str(), std::strerror(errno));
     return kFatalExitStatus;
   }
+  PlatformOptions platform;
+  std::unique_ptr<CaptureSink> sink;
+  if (!prepareCapture(modern, platform, sink, error)) {
+    std::fprintf(stderr, "vrk: %s\n", error.c_str());
+    return kFatalExitStatus;
+  }
 
   std::unique_ptr<Display> display;
-  bool headless = modern.headless;
+  // A capture or the part list runs without a window, as fast as it can.
+  bool headless = modern.headless || !modern.capture.empty() || modern.listParts;
   if (!headless) {
-    display = createSdlDisplay(modern.scale, modern.fullscreen, error);
+    display = createSdlDisplay(modern.scale, modern.fullscreen, modern.vsync, error);
     if (!display) {
       std::fprintf(stderr, "vrk: no display can be opened (%s), running headless\n", error.c_str());
       headless = true;
@@ -64,24 +127,15 @@ int main(int argc, char** argv) {
   // unless a hold says otherwise, Escape goes down after the scroller's first cycle.
   if (headless && !holdsKey(modern.holds, kKeyEscape)) {
     modern.holds.push_back({kKeyEscape, kHeadlessEscapeTick, -1});
+    platform.showEndTick = kHeadlessEscapeTick;
   }
-  PlatformOptions platform;
   platform.clock = headless || modern.virtualClock ? ClockKind::Virtual : ClockKind::Real;
   platform.audioDevice = !headless && platform.clock == ClockKind::Real;
   platform.holds = modern.holds;
-  platform.captureDir = modern.captureDir;
   platform.frameHashFile = modern.frameHashFile;
-  if (!platform.captureDir.empty()) {
-    std::error_code failed;
-    std::filesystem::create_directories(platform.captureDir, failed);
-    if (failed) {
-      std::fprintf(stderr, "vrk: cannot create capture directory %s: %s\n", platform.captureDir.c_str(),
-                   failed.message().c_str());
-      return kFatalExitStatus;
-    }
-  }
   resetShowState();
   configurePlatform(platform, std::move(display));
+  setCaptureSink(std::move(sink));
   setAudioDeviceFactory(createSdlAudioDevice);
   installFatalCleanup();
   installSoundSetupScreen();
@@ -89,7 +143,26 @@ int main(int argc, char** argv) {
   std::vector<const char*> showArgs;
   for (const std::string& arg : args) showArgs.push_back(arg.c_str());
   showArgs.push_back(nullptr);
-  const int status = runProgram(static_cast<int>(args.size()), showArgs.data());
+  // The part list replaces the show's own console output.
+  std::fflush(stdout);
+  const int savedOut = modern.listParts ? ::dup(1) : -1;
+  if (savedOut >= 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::close(null);
+  }
+  int status = runProgram(static_cast<int>(args.size()), showArgs.data(), start);
+  if (savedOut >= 0) {
+    std::fflush(stdout);
+    ::dup2(savedOut, 1);
+    ::close(savedOut);
+    const std::vector<ShowPart> parts = showParts();
+    for (size_t i = 0; i < partTicks.size() && i < parts.size(); ++i) {
+      std::printf("%2d %7lld  %s\n", parts[i].number, static_cast<long long>(partTicks[i]), parts[i].name);
+    }
+    if (status != 0) std::fprintf(stderr, "vrk: the show stopped with status %d before its end\n", status);
+  }
+  if (!finishCapture() && status == 0) status = kFatalExitStatus;
   // Audio before the window: both hold SDL subsystems.
   resetSoundKit();
   resetPlatform();

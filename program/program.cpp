@@ -73,7 +73,29 @@ bool extractModernOptions(std::vector<std::string>& args, ModernOptions& options
       options.dataDir = value;
     } else if (name == "--capture") {
       if (!takeValue()) return false;
-      options.captureDir = value;
+      if (value.empty()) {
+        error = "--capture needs a folder or a file name";
+        return false;
+      }
+      options.capture = value;
+    } else if (name == "--capture-scale") {
+      if (!takeValue()) return false;
+      char* end = nullptr;
+      const long scale = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || scale < 1 || scale > kMaxScale) {
+        error = "--capture-scale needs a whole number from 1 to " + std::to_string(kMaxScale);
+        return false;
+      }
+      options.captureScale = static_cast<int>(scale);
+    } else if (name == "--part") {
+      if (!takeValue()) return false;
+      options.part = value;
+    } else if (name == "--list-parts") {
+      if (!noValue()) return false;
+      options.listParts = true;
+    } else if (name == "--vsync") {
+      if (!noValue()) return false;
+      options.vsync = true;
     } else if (name == "--frame-hashes") {
       if (!takeValue()) return false;
       options.frameHashFile = value;
@@ -137,9 +159,21 @@ std::string modernHelpText() {
          "  --hold KEY@FROM[-TO]  hold KEY from tick FROM (to tick TO) since start-up;\n"
          "                     KEY: escape, backspace, enter, space, tab, up, down, left,\n"
          "                     right, a letter, a digit, or a scan code of two digits or more\n"
+         "  --capture FILE     record the show with its music into FILE.mkv (lossless:\n"
+         "                     FFV1 RGB, FLAC), FILE.mp4 (H.264, AAC) or FILE.webm (VP9,\n"
+         "                     Opus), one picture per tick at 70 frames per second;\n"
+         "                     implies --headless\n"
          "  --capture DIR      write every presented frame as DIR/<tick>.png\n"
+         "  --capture-scale N  video pictures N times larger, crisp pixels (default 1)\n"
+         "  --list-parts       print the parts in order with the tick each starts at\n"
+         "  --part NAME        start at this part (its name or number, see --list-parts);\n"
+         "                     the parts before it run unseen and unheard\n"
+         "  --vsync            the window waits for the screen's refresh on each frame\n"
          "  --frame-hashes FILE  write \"tick hash\" of every presented frame to FILE\n"
-         "  --help-all         this text\n";
+         "  --help-all         this text\n"
+         "\n"
+         "Keys in the window: F11 or Alt+Enter fullscreen, F12 saves the frame shown as\n"
+         "vrk-<tick>.png in the data folder, Pause stops and restarts the show and its music.\n";
 }
 
 void installFatalCleanup() { setFatalCleanup(cleanUpBeforeReport); }
@@ -163,13 +197,13 @@ void runSectorMode() {
   closeSound();
 }
 
-int runProgram(int argc, const char* const* argv) {
+int runProgram(int argc, const char* const* argv, const ShowStart& start) {
   try {
     startProgram(argc, argv);
     if (sectorModeSelected(argc, argv)) {
       runSectorMode();
     } else {
-      runShow();
+      runShow(start);
     }
     keyboardRestore();
     fpuRestore();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "program/show.h"
 
 namespace vrk {
 
@@ -17,8 +18,12 @@ struct ModernOptions {
   int scale = 3;                 // --scale N: window scale factor
   bool fullscreen = false;       // --fullscreen
   std::vector<KeyHold> holds;    // --hold KEY@FROM[-TO], repeatable
-  std::string captureDir;        // --capture DIR
+  std::string capture;           // --capture DIR or FILE.mkv, .mp4, .webm
+  int captureScale = 1;          // --capture-scale N: video pictures N times larger
   std::string frameHashFile;     // --frame-hashes FILE
+  bool listParts = false;        // --list-parts
+  std::string part;              // --part NAME or NUMBER: start the show at that part
+  bool vsync = false;            // --vsync: the window waits for the screen's refresh
   bool helpAll = false;          // --help-all
 };
 
@@ -43,7 +48,7 @@ void runSectorMode();
 
 // Start-up, the show (or the sector mode) and shutdown, as the show's command line
 // gives; prints the fatal report and returns 255 when the run ends in a fatal error.
-int runProgram(int argc, const char* const* argv);
+int runProgram(int argc, const char* const* argv, const ShowStart& start = {});
 
 // Installs the clean-up run before a fatal report.
 void installFatalCleanup();

@@ -1,14 +1,22 @@
 // The show sequence: four music blocks of part loads, runs and releases.
 #include "program/show.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <iterator>
 
 #include "core/timer.h"
 #include "parts/show_parts.h"
+#include "platform/platform.h"
 #include "runtime/music.h"
 
 namespace vrk {
 namespace {
+
+std::string lowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
 
 void playFirstModule() { playModule(); }
 void switchToModule2() {
@@ -94,11 +102,51 @@ const ShowStep* showSequence(int& count) {
   return kShowSequence;
 }
 
-void runShow() {
+std::vector<ShowPart> showParts() {
+  std::vector<ShowPart> parts;
   for (const ShowStep& step : kShowSequence) {
+    if (step.kind == StepKind::Run) parts.push_back({static_cast<int>(parts.size()) + 1, step.label});
+  }
+  return parts;
+}
+
+int findShowPart(const std::string& text, std::string& error) {
+  const std::vector<ShowPart> parts = showParts();
+  char* end = nullptr;
+  const long number = std::strtol(text.c_str(), &end, 10);
+  if (!text.empty() && *end == '\0') {
+    if (number >= 1 && number <= static_cast<long>(parts.size())) return static_cast<int>(number);
+    error = "--part needs a number from 1 to " + std::to_string(parts.size()) + " or a name (see --list-parts)";
+    return 0;
+  }
+  const std::string wanted = lowerCase(text);
+  std::vector<int> starting;
+  for (const ShowPart& part : parts) {
+    const std::string name = lowerCase(part.name);
+    if (name == wanted) return part.number;
+    if (!wanted.empty() && name.rfind(wanted, 0) == 0) starting.push_back(part.number);
+  }
+  if (starting.size() == 1) return starting[0];
+  error = starting.empty() ? "no part is named \"" + text + "\" (see --list-parts)"
+                           : "\"" + text + "\" begins the names of several parts (see --list-parts)";
+  return 0;
+}
+
+void runShow(const ShowStart& start) {
+  int part = 0;
+  const bool unseen = start.part > 1 || start.partTicks;
+  if (unseen) setPresentationSuspended(true);
+  for (const ShowStep& step : kShowSequence) {
+    if (step.kind == StepKind::Run) {
+      ++part;
+      if (start.partTicks) start.partTicks->push_back(platformTicks());
+      if (part == start.part && unseen && !start.partTicks) setPresentationSuspended(false);
+      setPartName(step.label);
+    }
     step.action();
     if (step.resetHook) tickHook = emptyTickHook;
   }
+  if (presentationSuspended()) setPresentationSuspended(false);
 }
 
 }  // namespace vrk

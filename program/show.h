@@ -1,6 +1,10 @@
 // The show: a compiled-in sequence of part steps in four music blocks.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace vrk {
 
 enum class StepKind {
@@ -21,8 +25,26 @@ struct ShowStep {
 // The 62 steps in show order.
 const ShowStep* showSequence(int& count);
 
-// Runs every step in order, resetting tickHook where marked.
-void runShow();
+// A part of the show: a run step, numbered from 1 in show order.
+struct ShowPart {
+  int number;         // 1 for the first run step
+  const char* name;   // the run step's label
+};
+std::vector<ShowPart> showParts();
+
+// The part text names: its number, its name in any letter case, or the unique beginning
+// of one name. 0 with a reason when none or several match.
+int findShowPart(const std::string& text, std::string& error);
+
+// Where a run of the show starts and what it notes down.
+struct ShowStart {
+  int part = 1;                           // steps before this part's run step are not shown
+  std::vector<int64_t>* partTicks = nullptr;  // receives each part's starting tick
+};
+
+// Runs every step in order, resetting tickHook where marked. Steps before the starting
+// part run with presentation suspended; each run step names its part to the platform.
+void runShow(const ShowStart& start = {});
 
 
 }  // namespace vrk

@@ -2,7 +2,8 @@
 # Installs the build and test dependencies from Debian's packages when any is missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config zlib1g-dev libpng-dev libsdl2-dev libopenmpt-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libimagequant-dev libosmesa6-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev libimagequant-dev libosmesa6-dev
+          libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -158,7 +158,8 @@ build_program() {
     local objs=() f o
     for layer in $layers; do
       for f in $(find "$layer" -name '*.cpp' | sort); do
-        [ "$f" = program/main.cpp ] && continue
+        # main.cpp is linked last; FFmpeg's video capture stays native.
+        case "$f" in program/main.cpp | platform/video_capture.cpp) continue ;; esac
         o=$obj/${f//\//_}.o
         echo "build $o: cxx $root/$f"
         objs+=("$o")

@@ -151,7 +151,7 @@ TEST(Program, ModernOptionsAreTakenOutKeepingPositions) {
   EXPECT_EQ(options.scale, 2);
   ASSERT_EQ(options.holds.size(), 1u);
   EXPECT_EQ(options.holds[0].code, 14);
-  EXPECT_EQ(options.captureDir, "frames");
+  EXPECT_EQ(options.capture, "frames");
   EXPECT_EQ(options.dataDir, "d");
 }
 
