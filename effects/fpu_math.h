@@ -4,12 +4,10 @@
 // written as they read, left to right: degrees x pi / 180 and radians x 180 / pi.
 #pragma once
 
-#include <cmath>
-
 #include "core/constants.h"
+#include "core/vmath.h"
 
 namespace vrk {
-
 
 inline float degreesToRadians(float degrees) {
   return static_cast<float>(static_cast<double>(static_cast<float>(degrees * kPi)) / 180.0);
@@ -21,12 +19,12 @@ inline float radiansToDegrees(double radians) {
 
 // factor x sin(degrees), rounded to single precision.
 inline float scaledSinDegrees(float factor, float degrees) {
-  return static_cast<float>(factor * std::sin(static_cast<double>(degreesToRadians(degrees))));
+  return static_cast<float>(factor * vmath::sin(static_cast<double>(degreesToRadians(degrees))));
 }
 
 // factor x cos(degrees), rounded to single precision.
 inline float scaledCosDegrees(float factor, float degrees) {
-  return static_cast<float>(factor * std::cos(static_cast<double>(degreesToRadians(degrees))));
+  return static_cast<float>(factor * vmath::cos(static_cast<double>(degreesToRadians(degrees))));
 }
 
 }  // namespace vrk

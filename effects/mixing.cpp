@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/errors.h"
+#include "core/vmath.h"
 #include "effects/fpu_math.h"
 
 namespace vrk {
@@ -120,7 +121,7 @@ void InitializeTwirl(int width, int height) {
     for (int column = 0; column < width; ++column) {
       const int dx = column - halfW, dy = row - halfH;
       const float radius = std::sqrt(static_cast<float>(dx * dx + dy * dy));
-      const float degrees = radiansToDegrees(std::atan2(static_cast<double>(dy), static_cast<double>(dx)));
+      const float degrees = radiansToDegrees(vmath::atan2(static_cast<double>(dy), static_cast<double>(dx)));
       int angle = static_cast<int>(degrees);
       if (angle < 0) angle += 360;
       *polar++ = static_cast<int32_t>(radius);

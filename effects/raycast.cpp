@@ -12,6 +12,7 @@
 #include "core/bytes.h"
 #include "core/dosfile.h"
 #include "core/errors.h"
+#include "core/vmath.h"
 #include "effects/fpu_math.h"
 #include "video/framebuffer.h"
 
@@ -107,8 +108,8 @@ CornerRays cornerRays(const float* camera) {
   dZ /= length;
   dA /= length;
 
-  float a = 180.0f - radiansToDegrees(std::atan2(static_cast<double>(dX), static_cast<double>(dA)));
-  float b = 180.0f + radiansToDegrees(std::asin(static_cast<double>(dZ)));
+  float a = 180.0f - radiansToDegrees(vmath::atan2(static_cast<double>(dX), static_cast<double>(dA)));
+  float b = 180.0f + radiansToDegrees(vmath::asin(static_cast<double>(dZ)));
   float c = 180.0f + camera[6];
   if (a > 360.0f) a -= 360.0f;
   if (b > 360.0f) b -= 360.0f;
@@ -259,7 +260,7 @@ void computeTunnelGrid(const float* camera, const float* lights, BlockNode* grid
 
     BlockNode node;
     node.u = truncToInt(std::fabs(hit.a) * kTunnelUScale);
-    node.v = truncToInt(std::fabs(std::atan2(hit.z, hit.x)) * kTunnelVScale);
+    node.v = truncToInt(std::fabs(vmath::atan2(hit.z, hit.x)) * kTunnelVScale);
     double light = static_cast<double>(depthLight(hit.a, eye.a));
     for (const Vec& lamp : lamps) {
       const Vec d = hit - lamp;

@@ -8,6 +8,7 @@
 #include "core/constants.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
+#include "core/vmath.h"
 #include "raster/rasterize.h"
 #include "video/framebuffer.h"
 
@@ -66,9 +67,9 @@ uint32_t faceSortKey(float za, float zb, float zc) {
 }
 
 void eulerToMatrix(float rx, float ry, float rz, int /*order*/, float m[3][3]) {
-  const float ci = std::cos(rx), si = std::sin(rx);
-  const float cj = std::cos(ry), sj = std::sin(ry);
-  const float ch = std::cos(rz), sh = std::sin(rz);
+  const float ci = vmath::cos(rx), si = vmath::sin(rx);
+  const float cj = vmath::cos(ry), sj = vmath::sin(ry);
+  const float ch = vmath::cos(rz), sh = vmath::sin(rz);
   const float cc = ci * ch, cs = ci * sh, sc = si * ch, ss = si * sh;
   m[0][0] = cj * ch;
   m[0][1] = sj * sc - cs;
@@ -118,15 +119,15 @@ void cameraTransform() {
   }
   float dist = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
   if (dist == 0.0f) dist = 1.0f;
-  const float yaw = std::atan2(d[0], d[2]);
-  const float pitch = std::asin(d[1] / dist);
+  const float yaw = vmath::atan2(d[0], d[2]);
+  const float pitch = vmath::asin(d[1] / dist);
   if (pitch == 1.0f) fatalError("asin\n");
   const float roll = camera.frameRoll[f] * kPiF / 180.0f;
 
   const float a = -yaw;
-  const float sa = std::sin(a), ca = std::cos(a);
-  const float sp = std::sin(pitch), cp = std::cos(pitch);
-  const float sr = std::sin(roll), cr = std::cos(roll);
+  const float sa = vmath::sin(a), ca = vmath::cos(a);
+  const float sp = vmath::sin(pitch), cp = vmath::cos(pitch);
+  const float sr = vmath::sin(roll), cr = vmath::cos(roll);
   float v[3][3];
   v[0][0] = ca * cr + sa * sp * sr;
   v[0][1] = cp * sr;
@@ -165,7 +166,7 @@ void projectScene() {
   const size_t f = frameSlot(s);
   fieldOfView = currentCamera(s).frameFov[f];
   projectionScale = std::sqrt((viewXMax - viewXMin) * (viewYMax - viewYMin)) /
-                    (2.0f * std::tan(fieldOfView * kPiF / 180.0f * 0.5f));
+                    (2.0f * vmath::tan(fieldOfView * kPiF / 180.0f * 0.5f));
   for (int32_t m = 0; m < s.nbrmesh; ++m) {
     Mesh& mesh = s.mesh[m];
     if (!meshSelected(s, mesh, f)) continue;

@@ -11,6 +11,7 @@
 #include "core/constants.h"
 #include "core/engine_state.h"
 #include "core/timer.h"
+#include "core/vmath.h"
 #include "effects/random.h"
 #include "engine/pipeline.h"
 #include "image/vpk.h"
@@ -57,7 +58,7 @@ void drawCreditPicture(int picture) {
   std::memset(backBuffer, 0, pixels * 2);
   const int row = kCreditTopRow +
                   truncToIntSaturating(static_cast<float>(kWobbleRows) *
-                             std::sin(static_cast<float>(kWobbleDegreesPerTick * tickCount) * kPiF / 180.0f));
+                             vmath::sin(static_cast<float>(kWobbleDegreesPerTick * tickCount) * kPiF / 180.0f));
   const int column = rand() % kJitterColumns;
   const size_t start = static_cast<size_t>(row) * static_cast<size_t>(screenWidth) + static_cast<size_t>(column);
   if (start >= pixels) return;

@@ -7,6 +7,7 @@
 
 #include "core/constants.h"
 #include "core/timer.h"
+#include "core/vmath.h"
 #include "effects/random.h"
 #include "image/vpk.h"
 #include "parts/part_framework.h"
@@ -84,7 +85,7 @@ int32_t introTextReadOffset(int32_t scroll) {
 
 int introDarkenLevel(int32_t counter) {
   const float angle = static_cast<float>(counter) * kPiF / 180.0f;
-  return static_cast<int>(15.0f * std::sin(angle) + 16.0f);
+  return static_cast<int>(15.0f * vmath::sin(angle) + 16.0f);
 }
 
 void drawIntroFrame() {

@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "core/timer.h"
+#include "core/vmath.h"
 #include "effects/random.h"
 #include "image/vpk.h"
 #include "parts/part_framework.h"
@@ -75,9 +76,9 @@ struct Rotation {
 
 Rotation ringRotation(float angle, int ring) {
   const float alpha = angle * static_cast<float>(19 - ring) * 0.03f;
-  const float ct = std::cos(angle), st = std::sin(angle);
-  const float ca = std::cos(alpha), sa = std::sin(alpha);
-  const float c = std::cos(alpha + angle), s = std::sin(alpha + angle);
+  const float ct = vmath::cos(angle), st = vmath::sin(angle);
+  const float ca = vmath::cos(alpha), sa = vmath::sin(alpha);
+  const float c = vmath::cos(alpha + angle), s = vmath::sin(alpha + angle);
   return {{ct * c - sa * st * s, s * ca, s * ct * sa + c * st,
            -c * st * sa - ct * s, c * ca, c * ct * sa - st * s,
            -st * ca, -sa, ct * ca}};
@@ -108,15 +109,15 @@ void buildRings() {
       const int spread = rand() % 255;
       const float radius = static_cast<float>(b + 2) + static_cast<float>(spread * (b + 1)) * 0.5f / 256.0f;
       const int depth = rand() % 255;
-      point[0] = std::cos(phi) * radius;
-      point[1] = std::sin(phi) * radius;
+      point[0] = vmath::cos(phi) * radius;
+      point[1] = vmath::sin(phi) * radius;
       point[2] = thickness * (static_cast<float>(depth) / 128.0f - 1.0f) * 0.01f;
     }
   }
 }
 
 float ringsPulse(float angle) {
-  const float pulse = std::sin(angle * 3.0f) * 2.2f;
+  const float pulse = vmath::sin(angle * 3.0f) * 2.2f;
   return pulse > 1.0f ? 1.0f : pulse;
 }
 

@@ -11,8 +11,18 @@
 #include "core/timer.h"
 #include "platform/sound_kit.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace vrk {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Sleeps until `when`. In the browser the page's event loop (drawing, sound, keys) runs only
+// while the program sleeps, so the sleep hands control back to it.
+void sleepUntil(Clock::time_point when);
 
 // The machine's steady clock.
 class MachineTime : public RealTime {
@@ -23,7 +33,7 @@ class MachineTime : public RealTime {
         .count();
   }
   void sleepUntil(int64_t nanoseconds) override {
-    std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(nanoseconds)));
+    vrk::sleepUntil(Clock::time_point(std::chrono::nanoseconds(nanoseconds)));
   }
 };
 
@@ -46,6 +56,7 @@ struct PlatformState {
   std::string partName;                    // the part being played
   std::vector<uint8_t> shownFrame;         // the frame in the window, for the screenshot key
   int shownWidth = 0, shownHeight = 0, shownBpp = 15;  // its size and depth
+  Clock::time_point lastYield;             // browser: when the page's event loop last ran
 };
 
 PlatformState gPlatform;
@@ -108,7 +119,7 @@ void waitWhilePaused(std::vector<KeyEvent>& events) {
   if (!gPlatform.paused) return;
   kitSetDeviceMuted(true);
   while (gPlatform.paused && !gPlatform.closeRequested) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    platformSleep(15);
     pollDisplay(events);
   }
   gPlatform.paused = false;
@@ -120,6 +131,27 @@ void deliverTick() {
   ++gPlatform.ticks;
   applyHolds();
   kitTick();
+}
+
+void sleepUntil(Clock::time_point when) {
+#ifdef __EMSCRIPTEN__
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
+  emscripten_sleep(static_cast<unsigned>(left > 0 ? left : 0));
+  gPlatform.lastYield = Clock::now();
+#else
+  std::this_thread::sleep_until(when);
+#endif
+}
+
+// Browser, real clock: loops that present or poll the music without waiting for a retrace
+// still let the page run every few milliseconds (otherwise sound and keys would stop).
+void yieldToPage() {
+#ifdef __EMSCRIPTEN__
+  constexpr auto kLongestBusy = std::chrono::milliseconds(8);
+  if (gPlatform.options.clock == ClockKind::Real && Clock::now() - gPlatform.lastYield >= kLongestBusy) {
+    sleepUntil(Clock::now());
+  }
+#endif
 }
 
 // Real clock: every tick whose time has come.
@@ -254,6 +286,7 @@ void platformPresent(const uint8_t* pixels, int width, int height, int bpp) {
       deliverTick();
     }
   } else {
+    yieldToPage();
     pumpInput();
     deliverDueTicks();
     // Without a retrace wait the loop would present as fast as it draws: one frame per
@@ -279,7 +312,10 @@ void platformPresent(const uint8_t* pixels, int width, int height, int bpp) {
   captureFrame(gPlatform.ticks, pixels, width, height, bpp);
 }
 
+void platformSleep(int milliseconds) { sleepUntil(Clock::now() + std::chrono::milliseconds(milliseconds)); }
+
 void platformMusicPolled() {
+  yieldToPage();
   pumpInput();
   if (!onVirtualClock()) deliverDueTicks();
 }

@@ -88,6 +88,8 @@ void platformMusicPolled();     // real: the ticks due; virtual: none
 // Between show steps, before hooks and counters are replaced: real: the ticks due
 // (delivered to the hook of the step that just ended or the load that ran); virtual: none.
 void platformCatchUp();
+// Sleeps on the real clock (in the browser, while the page runs).
+void platformSleep(int milliseconds);
 
 // While suspended (the steps before the part a run starts at), ticks come on the virtual
 // clock as fast as possible, frames reach neither the display nor the capture nor the hash

@@ -2,9 +2,7 @@
 // Escape (or closing the window) leaves. It is shown whatever the sound mode; "-ns"
 // preselects no sound. Without a window nobody can answer it: the keys held by --hold at
 // that moment are taken, then the choice is accepted.
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "program/sound_setup.h"
@@ -75,7 +73,7 @@ bool runSoundSetupScreen(bool& useDevice) {
       useDevice = selected == 0;
       return true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    platformSleep(15);
   }
 }
 

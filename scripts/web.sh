@@ -1,0 +1,247 @@
+#!/usr/bin/env bash
+# Builds the show for the browser with Debian's emscripten: the libraries it links (zlib,
+# libpng, libopenmpt, SDL2) from their Debian source packages into build-web/deps (kept and
+# reused), then the program, its page and the generated data into build-web/.
+# Usage: scripts/web.sh [build|deps|serve [port]|test]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/build-web
+deps=$out/deps
+export NODE_PATH=/usr/share/nodejs
+
+as_root() {
+  if [ "$(id -u)" -ne 0 ]; then sudo "$@"; else "$@"; fi
+}
+
+# emscripten, chromium (for the browser test), dpkg-dev (apt-get source) and, when the
+# machine has no npm yet, npm (for the browser test's driver) from Debian.
+install_tools() {
+  local packages=(emscripten chromium dpkg-dev python3) missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    as_root apt-get update
+    DEBIAN_FRONTEND=noninteractive as_root apt-get install -o DPkg::Lock::Timeout=900 -y \
+      --no-install-recommends "${missing[@]}"
+  fi
+  command -v npm >/dev/null || DEBIAN_FRONTEND=noninteractive as_root apt-get install \
+    -o DPkg::Lock::Timeout=900 -y --no-install-recommends npm
+}
+
+# A deb-src entry for the configured Debian mirror (its first entry: the main archive; the
+# security archive's mirror holds no sources), so apt-get source works.
+add_deb_src() {
+  local list=/etc/apt/sources.list.d/vrk-web-src.sources
+  [ -f "$list" ] && return 0
+  local src=/etc/apt/sources.list.d/debian.sources
+  if [ -f "$src" ]; then
+    awk 'BEGIN { RS = ""; ORS = "\n" } NR == 1' "$src" | sed 's/^Types: deb$/Types: deb-src/' |
+      as_root tee "$list" >/dev/null
+  else
+    grep -m1 '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | as_root tee "${list%.sources}.list" >/dev/null
+  fi
+  as_root apt-get update -o DPkg::Lock::Timeout=900
+}
+
+# Unpacks the Debian source of package $1 into $deps/src and prints its folder.
+fetch_source() {
+  local pkg=$1
+  mkdir -p "$deps/src"
+  local dir
+  dir=$(find "$deps/src" -maxdepth 1 -type d -name "$pkg-[0-9]*" | head -n1)
+  if [ -z "$dir" ]; then
+    add_deb_src >&2
+    (cd "$deps/src" && apt-get source -q "$pkg" >&2)
+    dir=$(find "$deps/src" -maxdepth 1 -type d -name "$pkg-[0-9]*" | head -n1)
+  fi
+  echo "$dir"
+}
+
+# Compiles the files $3... of folder $2 into the static library $1 with the flags in cflags[],
+# two at a time, keeping objects that are newer than their source.
+compile_library() {
+  local lib=$1 dir=$2
+  shift 2
+  local objdir=$deps/obj/$(basename "$lib" .a)
+  mkdir -p "$objdir"
+  local jobs=() f o
+  for f in "$@"; do
+    o=$objdir/$(echo "$f" | tr / _).o
+    [ "$o" -nt "$dir/$f" ] || jobs+=("$f")
+  done
+  if [ ${#jobs[@]} -gt 0 ]; then
+    printf '%s\n' "${jobs[@]}" | (cd "$dir" && xargs -P 2 -I{} sh -c \
+      'f=$1; shift; o="$0/$(echo "$f" | tr / _).o"; case "$f" in *.c) c=emcc ;; *) c=em++ ;; esac; "$c" "$@" -c "$f" -o "$o" || exit 255' \
+      "$objdir" {} "${cflags[@]}")
+  fi
+  rm -f "$lib"
+  emar rcs "$lib" "$objdir"/*.o
+}
+
+build_zlib() {
+  local src
+  src=$(fetch_source zlib)
+  cflags=(-O2 -DHAVE_UNISTD_H -DHAVE_STDARG_H)
+  compile_library "$deps/lib/libz.a" "$src" adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c \
+    gzwrite.c infback.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c
+  cp "$src/zlib.h" "$src/zconf.h" "$deps/include/"
+}
+
+build_libpng() {
+  local src
+  src=$(fetch_source libpng1.6)
+  cp "$src/scripts/pnglibconf.h.prebuilt" "$src/pnglibconf.h"
+  cflags=(-O2 "-I$deps/include")
+  compile_library "$deps/lib/libpng.a" "$src" png.c pngerror.c pngget.c pngmem.c pngpread.c pngread.c pngrio.c \
+    pngrtran.c pngrutil.c pngset.c pngtrans.c pngwio.c pngwrite.c pngwtran.c pngwutil.c
+  cp "$src/png.h" "$src/pngconf.h" "$src/pnglibconf.h" "$deps/include/"
+}
+
+# libopenmpt's configure script does not run under emconfigure: its library sources, as its
+# Makefile.am lists them, are compiled directly (with exceptions: its C interface catches them).
+build_libopenmpt() {
+  local src
+  src=$(fetch_source libopenmpt)
+  local files
+  mapfile -t files < <(sed -n -E 's/^MPT_FILES_(SRC_OPENMPT|COMMON|SOUNDBASE|SOUNDLIB|SOUNDDSP) \+= (.*\.cpp)$/\2/p' \
+    "$src/Makefile.am")
+  files+=(libopenmpt/libopenmpt_c.cpp libopenmpt/libopenmpt_cxx.cpp libopenmpt/libopenmpt_ext_impl.cpp
+          libopenmpt/libopenmpt_impl.cpp)
+  cflags=(-std=c++17 -O2 -fexceptions -DLIBOPENMPT_BUILD -I. -Isrc -Icommon -Ibuild/svn_version)
+  compile_library "$deps/lib/libopenmpt.a" "$src" "${files[@]}"
+  mkdir -p "$deps/include/libopenmpt"
+  cp "$src"/libopenmpt/libopenmpt{.h,.hpp,_config.h,_version.h,_ext.h,_ext.hpp} "$deps/include/libopenmpt/"
+}
+
+build_sdl2() {
+  local src
+  src=$(fetch_source libsdl2)
+  emcmake cmake -S "$src" -B "$deps/obj/sdl2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSDL_THREADS=OFF \
+    -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TEST=OFF "-DCMAKE_INSTALL_PREFIX=$deps" >/dev/null
+  ninja -C "$deps/obj/sdl2" -j2 install >/dev/null
+}
+
+# The libraries, each built once into $deps (delete the folder to build them again).
+build_deps() {
+  install_tools
+  mkdir -p "$deps/include" "$deps/lib"
+  [ -f "$deps/lib/libz.a" ] || build_zlib
+  [ -f "$deps/lib/libpng.a" ] || build_libpng
+  [ -f "$deps/lib/libSDL2.a" ] || build_sdl2
+  [ -f "$deps/lib/libopenmpt.a" ] || build_libopenmpt
+}
+
+# The program: every layer's sources (with the SDL backends) through em++, by a small Ninja
+# file so only what changed is compiled again; then the page, its script and the data.
+build_program() {
+  build_deps
+  local layers
+  layers=$(sed -n 's/^set(VRK_LAYERS \(.*\))$/\1/p' cmake/layers.cmake)
+  local obj=$out/obj
+  mkdir -p "$obj"
+  local flags="-std=c++20 -O2 -fexceptions -Wall -Wextra -Wshadow -Wno-missing-field-initializers"
+  flags+=" -ffp-contract=off -fno-fast-math -I$root -I$deps/include -I$deps/include/SDL2"
+  local link="-O2 -fexceptions -sASYNCIFY -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -lnodefs.js"
+  link+=" -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['\$\$autoResumeAudioContext','\$\$dynCall']"
+  link+=" --pre-js $root/web/pre.js --preload-file $out/data@/data"
+  {
+    echo "builddir = $out"
+    echo "rule cxx"
+    echo "  command = em++ $flags -MMD -MF \$out.d -c \$in -o \$out"
+    echo "  depfile = \$out.d"
+    echo "  deps = gcc"
+    echo "rule link"
+    echo "  command = em++ \$in $deps/lib/libSDL2.a $deps/lib/libopenmpt.a $deps/lib/libpng.a $deps/lib/libz.a $link -o \$out"
+    local objs=() f o
+    for layer in $layers; do
+      for f in $(find "$layer" -name '*.cpp' | sort); do
+        # main.cpp is linked last; FFmpeg's video capture stays native.
+        case "$f" in program/main.cpp | platform/video_capture.cpp) continue ;; esac
+        o=$obj/${f//\//_}.o
+        echo "build $o: cxx $root/$f"
+        objs+=("$o")
+      done
+    done
+    echo "build $obj/program_main.cpp.o: cxx $root/program/main.cpp"
+    echo "build $out/vrk.js | $out/vrk.wasm $out/vrk.data: link ${objs[*]} $obj/program_main.cpp.o | $out/data/.generated $root/web/pre.js"
+  } > "$out/build.ninja"
+  generate_data
+  ninja -f "$out/build.ninja" -j2
+  cp web/index.html "$out/index.html"
+  echo "Built $out: $(cd "$out" && ls -l index.html vrk.js vrk.wasm vrk.data | awk '{printf "%s %s B, ", $9, $5}')"
+}
+
+# The generated data set, made by the native generator (the same bytes as the native run's).
+generate_data() {
+  cmake -S . -B build -G Ninja >/dev/null
+  cmake --build build --target vrkdata vrk >/dev/null
+  local stamp=$out/data/.generated
+  if [ ! -f "$stamp" ] || [ build/tools/vrkdata/vrkdata -nt "$stamp" ]; then
+    rm -rf "$out/data"
+    build/tools/vrkdata/vrkdata "$out/data" >/dev/null
+    touch "$stamp"
+  fi
+}
+
+# Serves build-web/ on 127.0.0.1 (browsers load .wasm only over http) until interrupted.
+serve() {
+  local port=${1:-8080}
+  build_program
+  echo "Serving the show at http://127.0.0.1:$port/ (Ctrl+C stops)"
+  exec python3 -m http.server --bind 127.0.0.1 --directory "$out" "$port"
+}
+
+# The whole headless show in node gives the native program's output and frames byte for
+# byte; then headless Chromium plays the page (picture, sound, Escape to the end banner).
+run_tests() {
+  build_program
+  local t=$out/test
+  rm -rf "$t"
+  mkdir -p "$t"
+  build/vrk --data "$out/data" --headless --frame-hashes "$t/native-hashes.txt" >"$t/native.txt"
+  # In node the host's files are under /host, the working folder is the same, and the packed
+  # data is read from it.
+  (cd "$out" && node --no-experimental-fetch vrk.js --data /data --headless \
+    --frame-hashes test/wasm-hashes.txt >"$t/wasm.txt")
+  cmp "$t/native.txt" "$t/wasm.txt" || { echo "web: the output differs from the native program's"; exit 1; }
+  local frames
+  frames=$(wc -l <"$t/native-hashes.txt")
+  if ! cmp -s "$t/native-hashes.txt" "$t/wasm-hashes.txt"; then
+    echo "web: frames differ from native ones (tick, native, wasm):"
+    join <(sort "$t/native-hashes.txt") <(sort "$t/wasm-hashes.txt") | awk '$2 != $3' | sort -n | head
+    exit 1
+  fi
+  echo "web: node run: same output and the same $frames frames as the native program"
+
+  # puppeteer-core from npm, kept in the build folder.
+  if [ ! -d "$out/npm/node_modules/puppeteer-core" ]; then
+    mkdir -p "$out/npm"
+    npm install --prefix "$out/npm" --no-save --no-audit --no-fund puppeteer-core@23 >/dev/null
+  fi
+  local port=8719
+  python3 -m http.server --bind 127.0.0.1 --directory "$out" "$port" >/dev/null 2>&1 &
+  local server=$!
+  trap 'kill $server 2>/dev/null' EXIT
+  local profile
+  profile=$(mktemp -d)
+  NODE_PATH=$out/npm/node_modules node web/smoke.mjs "http://127.0.0.1:$port/" /usr/bin/chromium "$profile"
+  rm -rf "$profile"
+  kill $server
+  trap - EXIT
+}
+
+main() {
+  case "${1:-build}" in
+    deps) build_deps ;;
+    build) build_program ;;
+    serve) serve "${2:-8080}" ;;
+    test) run_tests ;;
+    *) echo "usage: scripts/web.sh [build|deps|serve [port]|test]" >&2; exit 2 ;;
+  esac
+}
+
+# One line, read whole before it runs: editing this file meanwhile cannot disturb a run.
+main "$@"; exit
