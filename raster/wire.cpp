@@ -205,36 +205,81 @@ void clipLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 
 namespace {
 
-// drawSpanLine inside rect, the view rectangle of the caller.
-void spanLineIn(const PixelRect& rect, float x0, float y0, float x1, float y1) {
-  ++fillerCalls;
+// A segment of fewer than one row: both runs are drawn, so a very short segment gets the
+// intensity twice.
+void shortSpanLine(const PixelRect& rect, int32_t y, float x0, float x1) {
+  if (y < rect.rowMin || y >= rect.rowEnd) return;
+  for (int32_t i = std::max(truncToInt(x0), rect.colMin); static_cast<float>(i) < x1 + 1.0f && i < rect.colEnd; ++i) {
+    touchPixel(rect, i, y);
+  }
+  for (int32_t j = std::max(truncToInt(x1), rect.colMin); static_cast<float>(j) < x0 + 1.0f && j < rect.colEnd; ++j) {
+    touchPixel(rect, j, y);
+  }
+}
+
+// One stroke walked row by row: x on the current row, its step per row, the column reached on
+// the row above and whether x grows.
+struct Stroke {
+  float x;
+  float slope;
+  int32_t previous;
+  bool rightward;
+};
+
+Stroke startStroke(float x0, float y0, float x1, float y1, float firstRow) {
+  const float slope = (x1 - x0) / (y1 - y0);
+  const float x = x0 + (firstRow - y0) * slope;
+  return {x, slope, truncToInt(x), x1 > x0};
+}
+
+// Touches the run of row y joining the stroke's previous column to its current one.
+inline void touchStrokeRun(const PixelRect& rect, int32_t y, const Stroke& s, int32_t current) {
+  if (s.rightward) {
+    touchRun(rect, y, s.previous, current);
+  } else {
+    touchRun(rect, y, current, s.previous);
+  }
+}
+
+// Draws count strokes from (x0[i], y0) to (x1[i], y1) inside rect, the view rectangle of the
+// caller, walking their rows together. Every touch adds the same intensity, so the result
+// does not depend on the order in which the strokes touch a pixel.
+void spanLinesIn(const PixelRect& rect, const float* x0, const float* x1, int count, float y0, float y1) {
+  fillerCalls += static_cast<uint32_t>(count);
   const float firstRow = std::ceil(y0);
   const int32_t y = truncToInt(firstRow);
   const int32_t rows = truncToInt(std::ceil(y1) - firstRow);
   if (rows < 1) {
-    // Both runs are drawn; a very short segment gets the intensity twice.
-    if (y < rect.rowMin || y >= rect.rowEnd) return;
-    for (int32_t i = std::max(truncToInt(x0), rect.colMin); static_cast<float>(i) < x1 + 1.0f && i < rect.colEnd; ++i) {
-      touchPixel(rect, i, y);
-    }
-    for (int32_t j = std::max(truncToInt(x1), rect.colMin); static_cast<float>(j) < x0 + 1.0f && j < rect.colEnd; ++j) {
-      touchPixel(rect, j, y);
-    }
+    for (int i = 0; i < count; ++i) shortSpanLine(rect, y, x0[i], x1[i]);
     return;
   }
-  const float slope = (x1 - x0) / (y1 - y0);
-  float x = x0 + (firstRow - y0) * slope;
-  int32_t previous = truncToInt(x);
+  constexpr int kMaxStrokes = 3;
+  Stroke strokes[kMaxStrokes];
+  for (int i = 0; i < count; ++i) strokes[i] = startStroke(x0[i], y0, x1[i], y1, firstRow);
   for (int32_t r = 0; r < rows && y + r < rect.rowEnd; ++r) {
-    const int32_t current = truncToInt(x);
-    if (x1 > x0) {
-      touchRun(rect, y + r, previous, current);
-    } else {
-      touchRun(rect, y + r, current, previous);
+    for (int i = 0; i < count; ++i) {
+      Stroke& s = strokes[i];
+      const int32_t current = truncToInt(s.x);
+      touchStrokeRun(rect, y + r, s, current);
+      s.previous = current;
+      s.x += s.slope;
     }
-    previous = current;
-    x += slope;
   }
+}
+
+// drawSpanLine inside rect, the view rectangle of the caller.
+void spanLineIn(const PixelRect& rect, float x0, float y0, float x1, float y1) {
+  spanLinesIn(rect, &x0, &x1, 1, y0, y1);
+}
+
+// Cuts the segment to the view rectangle shrunk by one pixel; false when nothing is left.
+bool clipThickLine(float& x0, float& y0, float& x1, float& y1) {
+  if (y1 < y0) {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+  }
+  const LineBounds shrunk{viewXMin + 1.0f, viewXMax - 1.0f, viewYMin + 1.0f, viewYMax - 1.0f, 0.0f};
+  return clipSegment(shrunk, x0, y0, x1, y1) && backBuffer;
 }
 
 }  // namespace
@@ -245,14 +290,15 @@ void drawSpanLine(float x0, float y0, float x1, float y1) {
 }
 
 void drawThickLine(float x0, float y0, float x1, float y1) {
-  if (y1 < y0) {
-    std::swap(x0, x1);
-    std::swap(y0, y1);
-  }
-  const LineBounds shrunk{viewXMin + 1.0f, viewXMax - 1.0f, viewYMin + 1.0f, viewYMax - 1.0f, 0.0f};
-  if (!clipSegment(shrunk, x0, y0, x1, y1)) return;
-  if (!backBuffer) return;
-  const PixelRect rect = viewPixelRect();  // the same for the three strokes
+  if (!clipThickLine(x0, y0, x1, y1)) return;
+  const float starts[] = {x0, x0 + wireOffset, x0 - wireOffset};
+  const float ends[] = {x1, x1 + wireOffset, x1 - wireOffset};
+  spanLinesIn(viewPixelRect(), starts, ends, 3, y0, y1);
+}
+
+void drawThickLinePlain(float x0, float y0, float x1, float y1) {
+  if (!clipThickLine(x0, y0, x1, y1)) return;
+  const PixelRect rect = viewPixelRect();
   spanLineIn(rect, x0, y0, x1, y1);
   spanLineIn(rect, x0 + wireOffset, y0, x1 + wireOffset, y1);
   spanLineIn(rect, x0 - wireOffset, y0, x1 - wireOffset, y1);

@@ -170,6 +170,38 @@ TEST_F(WireTest, FogWireframeDrawsOpenPolylines) {
   EXPECT_TRUE(std::equal(down.begin(), down.end(), backBuffer));
 }
 
+// The three strokes walked together against one stroke after the other: random segments in
+// and around a smaller view, short and long, steep and flat, several offsets.
+TEST_F(WireTest, ThickLineMatchesThreeSeparateStrokes) {
+  std::mt19937 rng(13);
+  std::uniform_real_distribution<float> coordinate(-40, 360), nearby(-3, 3);
+  viewXMin = 7;
+  viewYMin = 5;
+  viewXMax = 300;
+  viewYMax = 220;
+  lineIntensity = 5;
+  const float offsets[] = {0.2f, 0.0f, 0.7f, 2.5f};
+  const size_t size = static_cast<size_t>(screenWidth * screenHeight);
+  std::vector<uint16_t> fast(size), plain(size);
+  for (float offset : offsets) {
+    wireOffset = offset;
+    for (int i = 0; i < 300; ++i) {
+      const float x0 = coordinate(rng), y0 = coordinate(rng) * 0.7f;
+      const bool shortOne = i % 3 == 0;
+      const float x1 = shortOne ? x0 + nearby(rng) : coordinate(rng);
+      const float y1 = shortOne ? y0 + nearby(rng) : coordinate(rng) * 0.7f;
+      for (uint16_t& p : fast) p = static_cast<uint16_t>(rng() & 0x7FFF);
+      plain = fast;
+      std::copy(fast.begin(), fast.end(), backBuffer);
+      drawThickLine(x0, y0, x1, y1);
+      std::copy(backBuffer, backBuffer + size, fast.begin());
+      std::copy(plain.begin(), plain.end(), backBuffer);
+      drawThickLinePlain(x0, y0, x1, y1);
+      ASSERT_TRUE(std::equal(fast.begin(), fast.end(), backBuffer)) << offset << " " << i;
+    }
+  }
+}
+
 TEST_F(WireTest, FogWireframeOfAQuadrangleDrawsThreeEdges) {
   fogDistance = 10.0f;
   scene.addMaterial(20);
