@@ -39,13 +39,26 @@ void computeOffsets(const OffsetAmplitudes& amplitudes) {
   }
 }
 
-void drawLayers(const Layer* layers, int layerCount, int32_t phase, const uint16_t* source, uint16_t* destination) {
+namespace {
+
+void checkLayerOffsets(const Layer* layers, int layerCount) {
   for (int k = 0; k < layerCount; ++k) {
     if (layers[k].offsetX < 0 || layers[k].offsetX > kMapSide - kLayerHeight || layers[k].offsetY < 0 ||
         layers[k].offsetY > kMapSide - kLayerWidth) {
       fatalErrorf("drawLayers - layer %d offset (%d, %d) outside its map\n", k, layers[k].offsetX, layers[k].offsetY);
     }
   }
+}
+
+// Square tiles of the picture: a tile's map reads and picture writes stay in the cache.
+constexpr int kTile = 16;
+static_assert(kLayerWidth % kTile == 0 && kLayerHeight % kTile == 0);
+
+}  // namespace
+
+void drawLayersPlain(const Layer* layers, int layerCount, int32_t phase, const uint16_t* source,
+                     uint16_t* destination) {
+  checkLayerOffsets(layers, layerCount);
   for (int x = 0; x < kLayerWidth; ++x) {
     for (int y = 0; y < kLayerHeight; ++y) {
       uint32_t sum = static_cast<uint32_t>(phase);
@@ -53,6 +66,24 @@ void drawLayers(const Layer* layers, int layerCount, int32_t phase, const uint16
         sum += layers[k].map[(layers[k].offsetY + x) * kMapSide + layers[k].offsetX + y];
       }
       destination[y * kLayerWidth + x] = source[sum & kSourceMask];
+    }
+  }
+}
+
+void drawLayers(const Layer* layers, int layerCount, int32_t phase, const uint16_t* source, uint16_t* destination) {
+  checkLayerOffsets(layers, layerCount);
+  for (int x0 = 0; x0 < kLayerWidth; x0 += kTile) {
+    for (int y0 = 0; y0 < kLayerHeight; y0 += kTile) {
+      for (int x = x0; x < x0 + kTile; ++x) {
+        // The sums of a column piece: consecutive map entries, added lane by lane.
+        uint32_t sum[kTile];
+        for (uint32_t& s : sum) s = static_cast<uint32_t>(phase);
+        for (int k = 0; k < layerCount; ++k) {
+          const uint32_t* entries = layers[k].map + (layers[k].offsetY + x) * kMapSide + layers[k].offsetX + y0;
+          for (int j = 0; j < kTile; ++j) sum[j] += entries[j];
+        }
+        for (int j = 0; j < kTile; ++j) destination[(y0 + j) * kLayerWidth + x] = source[sum[j] & kSourceMask];
+      }
     }
   }
 }

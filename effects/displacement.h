@@ -45,7 +45,10 @@ struct Layer {
 
 // destination[y * 320 + x] = source[(sum of map entries + phase) mod 65536] over the 320x240
 // picture, column by column. Every layer's offsets must keep it inside its map.
+// Drawn in square tiles; drawLayersPlain is the reference loop, column by column.
 void drawLayers(const Layer* layers, int layerCount, int32_t phase, const uint16_t* source, uint16_t* destination);
+void drawLayersPlain(const Layer* layers, int layerCount, int32_t phase, const uint16_t* source,
+                     uint16_t* destination);
 
 // A map from two 512x512 8-bit packed pictures (u and v; palettes discarded): entry i =
 // u[i] + v[i] * 256. A new buffer from malloc (the caller owns it); bufferName names it in

@@ -19,6 +19,7 @@ struct PlatformState {
   PlatformOptions options;                 // chosen at start-up
   std::unique_ptr<Display> display;        // where frames go
   int64_t ticks = 0;                       // display refreshes since start-up
+  int64_t framesPresented = 0;             // platformPresent calls since start-up
   bool retraceSincePresent = false;        // virtual clock: a waitRetrace delivered this frame's tick
   Clock::time_point nextTick;              // real clock: when the next tick falls due
   bool keyboardInstalled = false;          // keyState is written only while installed
@@ -137,6 +138,7 @@ void configurePlatform(const PlatformOptions& options, std::unique_ptr<Display> 
   gPlatform.options = options;
   gPlatform.display = display ? std::move(display) : std::make_unique<HeadlessDisplay>();
   gPlatform.ticks = 0;
+  gPlatform.framesPresented = 0;
   gPlatform.retraceSincePresent = false;
   gPlatform.nextTick = Clock::now() + tickPeriod();
   gPlatform.keyboardInstalled = false;
@@ -159,6 +161,8 @@ Display& platformDisplay() {
 const PlatformOptions& platformOptions() { return gPlatform.options; }
 
 int64_t platformTicks() { return gPlatform.ticks; }
+
+int64_t platformFramesPresented() { return gPlatform.framesPresented; }
 
 void restartTickClock() { gPlatform.nextTick = Clock::now() + tickPeriod(); }
 
@@ -214,6 +218,7 @@ void platformPresent(const uint8_t* pixels, int width, int height, int bpp) {
   }
   gPlatform.retraceSincePresent = false;
   if (gPlatform.suspended) return;
+  ++gPlatform.framesPresented;
   platformDisplay().present(pixels, width, height, bpp);
   if (platformDisplay().interactive()) {
     gPlatform.shownFrame.assign(pixels, pixels + static_cast<size_t>(width) * height * 2);

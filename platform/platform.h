@@ -58,6 +58,7 @@ void resetPlatform();
 Display& platformDisplay();
 const PlatformOptions& platformOptions();
 int64_t platformTicks();  // display refreshes since start-up
+int64_t platformFramesPresented();  // platformPresent calls since start-up
 
 // Tick delivery points.
 void platformWaitRetrace();     // virtual: one tick; real: waits for and delivers the next tick

@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
   }
   if (modern.listParts) start.partTicks = &partTicks;
   if (!modern.frameHashFile.empty()) modern.frameHashFile = std::filesystem::absolute(modern.frameHashFile).string();
+  if (!modern.stepTimesFile.empty()) modern.stepTimesFile = std::filesystem::absolute(modern.stepTimesFile).string();
   if (!modern.dataDir.empty() && ::chdir(modern.dataDir.c_str()) != 0) {
     std::fprintf(stderr, "vrk: cannot use data directory %s: %s\n", modern.dataDir.c_str(), std::strerror(errno));
     return kFatalExitStatus;
@@ -151,7 +152,7 @@ int main(int argc, char** argv) {
     ::dup2(null, 1);
     ::close(null);
   }
-  int status = runProgram(static_cast<int>(args.size()), showArgs.data(), start);
+  int status = runProgram(static_cast<int>(args.size()), showArgs.data(), start, modern.stepTimesFile);
   if (savedOut >= 0) {
     std::fflush(stdout);
     ::dup2(savedOut, 1);

@@ -42,6 +42,34 @@ void splitOption(const std::string& arg, std::string& name, std::string& value, 
   value = hasValue ? arg.substr(equals + 1) : std::string();
 }
 
+const char* stepKindName(StepKind kind) {
+  switch (kind) {
+    case StepKind::Load: return "load";
+    case StepKind::Run: return "run";
+    case StepKind::Free: return "free";
+    case StepKind::Music: return "music";
+  }
+  return "?";
+}
+
+// One tab-separated line per step, "number kind ticks frames seconds label", then the
+// whole run from start-up as "total - ticks frames seconds whole show".
+void writeStepTimes(const std::string& path, const std::vector<StepTime>& times) {
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (!file) {
+    std::fprintf(stderr, "vrk: cannot write %s\n", path.c_str());
+    return;
+  }
+  for (const StepTime& time : times) {
+    std::fprintf(file, "%d\t%s\t%lld\t%lld\t%.6f\t%s\n", time.step->number, stepKindName(time.step->kind),
+                 static_cast<long long>(time.ticks), static_cast<long long>(time.frames), time.cpuSeconds,
+                 time.step->label);
+  }
+  std::fprintf(file, "total\t-\t%lld\t%lld\t%.6f\twhole show\n", static_cast<long long>(platformTicks()),
+               static_cast<long long>(platformFramesPresented()), processorSeconds());
+  std::fclose(file);
+}
+
 }  // namespace
 
 bool extractModernOptions(std::vector<std::string>& args, ModernOptions& options, std::string& error) {
@@ -99,6 +127,9 @@ bool extractModernOptions(std::vector<std::string>& args, ModernOptions& options
     } else if (name == "--frame-hashes") {
       if (!takeValue()) return false;
       options.frameHashFile = value;
+    } else if (name == "--step-times") {
+      if (!takeValue()) return false;
+      options.stepTimesFile = value;
     } else if (name == "--scale") {
       if (!takeValue()) return false;
       char* end = nullptr;
@@ -170,6 +201,7 @@ std::string modernHelpText() {
          "                     the parts before it run unseen and unheard\n"
          "  --vsync            the window waits for the screen's refresh on each frame\n"
          "  --frame-hashes FILE  write \"tick hash\" of every presented frame to FILE\n"
+         "  --step-times FILE  write the ticks, frames and processor seconds of every show step to FILE\n"
          "  --help-all         this text\n"
          "\n"
          "Keys in the window: F11 or Alt+Enter fullscreen, F12 saves the frame shown as\n"
@@ -197,13 +229,19 @@ void runSectorMode() {
   closeSound();
 }
 
-int runProgram(int argc, const char* const* argv, const ShowStart& start) {
+int runProgram(int argc, const char* const* argv, const ShowStart& start, const std::string& stepTimesFile) {
   try {
     startProgram(argc, argv);
     if (sectorModeSelected(argc, argv)) {
       runSectorMode();
-    } else {
+    } else if (stepTimesFile.empty()) {
       runShow(start);
+    } else {
+      std::vector<StepTime> times;
+      ShowStart timed = start;
+      timed.stepTimes = &times;
+      runShow(timed);
+      writeStepTimes(stepTimesFile, times);
     }
     keyboardRestore();
     fpuRestore();

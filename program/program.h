@@ -21,6 +21,7 @@ struct ModernOptions {
   std::string capture;           // --capture DIR or FILE.mkv, .mp4, .webm
   int captureScale = 1;          // --capture-scale N: video pictures N times larger
   std::string frameHashFile;     // --frame-hashes FILE
+  std::string stepTimesFile;     // --step-times FILE
   bool listParts = false;        // --list-parts
   std::string part;              // --part NAME or NUMBER: start the show at that part
   bool vsync = false;            // --vsync: the window waits for the screen's refresh
@@ -48,7 +49,9 @@ void runSectorMode();
 
 // Start-up, the show (or the sector mode) and shutdown, as the show's command line
 // gives; prints the fatal report and returns 255 when the run ends in a fatal error.
-int runProgram(int argc, const char* const* argv, const ShowStart& start = {});
+// With a stepTimesFile, the show writes there what each step cost (see writeStepTimes).
+int runProgram(int argc, const char* const* argv, const ShowStart& start = {},
+               const std::string& stepTimesFile = std::string());
 
 // Installs the clean-up run before a fatal report.
 void installFatalCleanup();

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <ctime>
 #include <iterator>
 
 #include "core/timer.h"
@@ -102,6 +103,8 @@ const ShowStep* showSequence(int& count) {
   return kShowSequence;
 }
 
+double processorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
 std::vector<ShowPart> showParts() {
   std::vector<ShowPart> parts;
   for (const ShowStep& step : kShowSequence) {
@@ -143,8 +146,15 @@ void runShow(const ShowStart& start) {
       if (part == start.part && unseen && !start.partTicks) setPresentationSuspended(false);
       setPartName(step.label);
     }
+    const int64_t ticks = platformTicks();
+    const int64_t frames = platformFramesPresented();
+    const double seconds = start.stepTimes ? processorSeconds() : 0.0;
     step.action();
     if (step.resetHook) tickHook = emptyTickHook;
+    if (start.stepTimes) {
+      start.stepTimes->push_back({&step, platformTicks() - ticks, platformFramesPresented() - frames,
+                        processorSeconds() - seconds});
+    }
   }
   if (presentationSuspended()) setPresentationSuspended(false);
 }

@@ -25,6 +25,14 @@ struct ShowStep {
 // The 62 steps in show order.
 const ShowStep* showSequence(int& count);
 
+// What one step cost: display ticks, frames presented and processor time.
+struct StepTime {
+  const ShowStep* step;  // the step measured
+  int64_t ticks;         // display ticks delivered during the step
+  int64_t frames;        // frames presented during the step
+  double cpuSeconds;     // processor time of the process during the step
+};
+
 // A part of the show: a run step, numbered from 1 in show order.
 struct ShowPart {
   int number;         // 1 for the first run step
@@ -38,13 +46,17 @@ int findShowPart(const std::string& text, std::string& error);
 
 // Where a run of the show starts and what it notes down.
 struct ShowStart {
-  int part = 1;                           // steps before this part's run step are not shown
-  std::vector<int64_t>* partTicks = nullptr;  // receives each part's starting tick
+  int part = 1;                                // steps before this part's run step are not shown
+  std::vector<int64_t>* partTicks = nullptr;   // receives each part's starting tick
+  std::vector<StepTime>* stepTimes = nullptr;  // receives what each step cost
 };
 
 // Runs every step in order, resetting tickHook where marked. Steps before the starting
 // part run with presentation suspended; each run step names its part to the platform.
+// With stepTimes, one StepTime is appended per step as it finishes.
 void runShow(const ShowStart& start = {});
 
+// Processor time used by the process so far, in seconds.
+double processorSeconds();
 
 }  // namespace vrk

@@ -197,6 +197,12 @@ void preparePerspective(Vertex* corners) {
   }
 }
 
+// Inside the four lines of the view rectangle, as the passes of clipToView test them.
+bool insideView(const Vertex& v) {
+  return isInside(RowLine{Side::kAtLeast, viewYMin}, v) && isInside(RowLine{Side::kAtMost, viewYMax}, v) &&
+         isInside(ColumnLine{Side::kAtMost, viewXMax}, v) && isInside(ColumnLine{Side::kAtLeast, viewXMin}, v);
+}
+
 template <class Carry, bool kPerspective>
 void clipToView(const Vertex* a, const Vertex* b, const Vertex* c) {
   if (!triangleProc) return;
@@ -204,6 +210,12 @@ void clipToView(const Vertex* a, const Vertex* b, const Vertex* c) {
   polygonA[1] = *b;
   polygonA[2] = *c;
   if constexpr (kPerspective) preparePerspective(polygonA);
+  // A triangle inside all four lines passes every pass unchanged: drawn as it is.
+  if (insideView(polygonA[0]) && insideView(polygonA[1]) && insideView(polygonA[2])) {
+    fillerCalls += 1;
+    triangleProc(&polygonA[0], &polygonA[1], &polygonA[2]);
+    return;
+  }
   int count = clipPass<Carry>(RowLine{Side::kAtLeast, viewYMin}, polygonA, 3, polygonB);
   if (count == 0) return;
   count = clipPass<Carry>(RowLine{Side::kAtMost, viewYMax}, polygonB, count, polygonA);

@@ -94,16 +94,17 @@ int32_t spanCount(int32_t xL, int32_t xR) {
   }
 }
 
-TextureSpan textureSpan;  // parameter block of the affine texture spans
+TextureSpan textureSpan;      // parameter block of the affine texture spans
+TextureSpan environmentSpan;  // the environment map's block of fillTextureEnv
 
 // Texture span of pair (i, i + 1) of the edges' attributes over n pixels, starting skip pixels
 // in; the steps are not moved to the pixel centres.
 template <class Edge>
-void setTexelPair(const Edge& left, const Edge& right, int i, int32_t n, int32_t skip) {
-  textureSpan.du = wrapSub(right.value[i], left.value[i]) / n;
-  textureSpan.dv = wrapSub(right.value[i + 1], left.value[i + 1]) / n;
-  textureSpan.u = wrapAdd(left.value[i], wrapMul(textureSpan.du, skip));
-  textureSpan.v = wrapAdd(left.value[i + 1], wrapMul(textureSpan.dv, skip));
+void setTexelPair(TextureSpan& span, const Edge& left, const Edge& right, int i, int32_t n, int32_t skip) {
+  span.du = wrapSub(right.value[i], left.value[i]) / n;
+  span.dv = wrapSub(right.value[i + 1], left.value[i + 1]) / n;
+  span.u = wrapAdd(left.value[i], wrapMul(span.du, skip));
+  span.v = wrapAdd(left.value[i + 1], wrapMul(span.dv, skip));
 }
 
 enum class SpanWork {
@@ -129,7 +130,7 @@ struct AffineTextureRows {
     int32_t skip, count;
     if (!cutSpan(rect, xs, n, skip, count)) return;
     uint16_t* destination = backBufferRow(y) + xs + skip;
-    setTexelPair(left, right, 0, n, skip);
+    setTexelPair(textureSpan, left, right, 0, n, skip);
     textureSpan.texels = texels;
     textureSpan.count = count;
     if constexpr (kWork == SpanWork::kCopy) {
@@ -140,17 +141,14 @@ struct AffineTextureRows {
       textureSpan.mask = second;
       spanTextureMask(textureSpan);
     } else if constexpr (kWork == SpanWork::kAdd) {
-      textureSpan.destination = lineBuffer16;
-      spanTexture(textureSpan);
-      additiveSpan(destination, lineBuffer16, count);
-    } else {
       textureSpan.destination = destination;
-      spanTexture(textureSpan);
-      setTexelPair(left, right, 2, n, skip);
-      textureSpan.texels = second;
-      textureSpan.destination = lineBuffer16;
-      spanTexture(textureSpan);
-      additiveSpan(destination, lineBuffer16, count);
+      spanTextureAdd(textureSpan);
+    } else {
+      // The texture, with the environment map added as it is drawn.
+      textureSpan.destination = destination;
+      setTexelPair(environmentSpan, left, right, 2, n, skip);
+      environmentSpan.texels = second;
+      spanTextureAddEnv(textureSpan, environmentSpan);
     }
   }
 };

@@ -7,6 +7,10 @@
 
 #include "core/constants.h"
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace vrk {
 
 // Fixed point, 32 bit as 16.16.
@@ -25,9 +29,19 @@ inline int32_t truncToInt(float f) {
 }
 
 // Float to the nearest integer, ties to even (the FPU's default rounding).
-inline int32_t roundToInt(float f) {
+inline int32_t roundToIntPlain(float f) {
   if (!(f >= -2147483648.0f && f < 2147483648.0f)) return kInvalidInt;
   return static_cast<int32_t>(std::nearbyint(f));
+}
+
+// roundToIntPlain in one instruction where SSE is there (the library's nearbyint is a call):
+// cvtss2si rounds in the current mode, as nearbyint does, and gives INT32_MIN out of range.
+inline int32_t roundToInt(float f) {
+#if defined(__SSE__)
+  return _mm_cvtss_si32(_mm_set_ss(f));
+#else
+  return roundToIntPlain(f);
+#endif
 }
 
 // Two's complement arithmetic that wraps like the machine's 32-bit registers.

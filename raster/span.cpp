@@ -2,6 +2,7 @@
 #include "raster/span.h"
 
 #include "raster/raster_math.h"
+#include "video/pixel_kernels.h"
 
 namespace vrk {
 
@@ -25,6 +26,70 @@ void spanTexture(const TextureSpan& span) {
     u += du;
     v += dv;
   }
+}
+
+namespace {
+
+// Steps through the texels of a span: each call gives the next one.
+struct TexelStepper {
+  const uint16_t* texels;
+  uint32_t u, v;
+  uint32_t du, dv;
+
+  explicit TexelStepper(const TextureSpan& span)
+      : texels(span.texels),
+        u(static_cast<uint32_t>(span.u)),
+        v(static_cast<uint32_t>(span.v)),
+        du(static_cast<uint32_t>(span.du)),
+        dv(static_cast<uint32_t>(span.dv)) {}
+
+  uint16_t next() {
+    const uint16_t texel = texels[texelIndex(u, v)];
+    u += du;
+    v += dv;
+    return texel;
+  }
+};
+
+constexpr int kAddBlock = 8;  // texels fetched before one eight-pixel add
+
+}  // namespace
+
+void spanTextureAddPlain(const TextureSpan& span) {
+  TexelStepper texture(span);
+  for (int32_t i = 0; i < span.count; ++i) span.destination[i] = addPixel(span.destination[i], texture.next());
+}
+
+void spanTextureAdd(const TextureSpan& span) {
+  TexelStepper texture(span);
+  uint16_t* destination = span.destination;
+  int32_t i = 0;
+  for (; i + kAddBlock <= span.count; i += kAddBlock) {
+    uint16_t block[kAddBlock];
+    for (uint16_t& texel : block) texel = texture.next();
+    addEightPixels(destination + i, block);
+  }
+  for (; i < span.count; ++i) destination[i] = addPixel(destination[i], texture.next());
+}
+
+void spanTextureAddEnvPlain(const TextureSpan& texture, const TextureSpan& environment) {
+  TexelStepper first(texture);
+  TexelStepper second(environment);
+  for (int32_t i = 0; i < texture.count; ++i) texture.destination[i] = addPixel(first.next(), second.next());
+}
+
+void spanTextureAddEnv(const TextureSpan& texture, const TextureSpan& environment) {
+  TexelStepper first(texture);
+  TexelStepper second(environment);
+  uint16_t* destination = texture.destination;
+  int32_t i = 0;
+  for (; i + kAddBlock <= texture.count; i += kAddBlock) {
+    uint16_t block[kAddBlock];
+    for (int k = 0; k < kAddBlock; ++k) destination[i + k] = first.next();
+    for (uint16_t& texel : block) texel = second.next();
+    addEightPixels(destination + i, block);
+  }
+  for (; i < texture.count; ++i) destination[i] = addPixel(first.next(), second.next());
 }
 
 void spanTextureMask(const TextureSpan& span) {
@@ -110,7 +175,18 @@ void walkPerspBlocks(const PerspSpan& span, const Write& write) {
     vz += span.vzStep;
     iz += span.izStep;
     const float nextZ = kFracScale / iz;
-    if (first + block > skip) {
+    if (block == kPerspBlock && first >= skip) {
+      // A whole block: a loop of fixed length, which the compiler lays out in full.
+      uint32_t u = static_cast<uint32_t>(uStart);
+      uint32_t v = static_cast<uint32_t>(vStart);
+      for (int32_t k = 0; k < kPerspBlock; ++k) {
+        const uint32_t nextU = u + du;
+        const uint32_t nextV = v + dv;
+        write(first + k - skip, u, v, nextU, nextV);
+        u = nextU;
+        v = nextV;
+      }
+    } else if (first + block > skip) {
       int32_t k = skip > first ? skip - first : 0;
       uint32_t u = static_cast<uint32_t>(uStart) + du * static_cast<uint32_t>(k);
       uint32_t v = static_cast<uint32_t>(vStart) + dv * static_cast<uint32_t>(k);

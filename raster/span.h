@@ -53,6 +53,13 @@ struct PerspSpan {
 void spanFill(uint16_t* destination, int32_t count, uint16_t colour);
 // destination[i] = texel(u, v); u += du; v += dv.
 void spanTexture(const TextureSpan& span);
+// destination[i] = addPixel(destination[i], texel(u, v)): the texture added in one pass.
+void spanTextureAdd(const TextureSpan& span);
+void spanTextureAddPlain(const TextureSpan& span);  // reference of spanTextureAdd
+// destination[i] = addPixel(texel(u, v), environment texel(u2, v2)); destination and count
+// come from the texture's block, the environment's block gives only texels and coordinates.
+void spanTextureAddEnv(const TextureSpan& texture, const TextureSpan& environment);
+void spanTextureAddEnvPlain(const TextureSpan& texture, const TextureSpan& environment);  // reference
 // As spanTexture, but a pixel is written only where the mask at the stepped (u, v) is not 0.
 void spanTextureMask(const TextureSpan& span);
 // spanTexture of an 8-bit texture into a line of palette indices.

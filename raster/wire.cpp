@@ -1,7 +1,12 @@
 // Wireframe faces, line clipping and the additive line drawers.
 #include "raster/wire.h"
 
+#include <algorithm>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/engine_state.h"
 #include "raster/clip.h"
@@ -12,6 +17,30 @@
 #include "video/framebuffer.h"
 
 namespace vrk {
+
+void addLineIntensityRunPlain(uint16_t* pixels, int32_t count, int32_t intensity) {
+  for (int32_t i = 0; i < count; ++i) pixels[i] = addLineIntensity(pixels[i], intensity);
+}
+
+void addLineIntensityRun(uint16_t* pixels, int32_t count, int32_t intensity) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  if (intensity >= 0 && intensity <= 31) {
+    const __m128i add = _mm_set1_epi16(static_cast<short>(intensity));
+    const __m128i most = _mm_set1_epi16(31);
+    for (; i + 8 <= count; i += 8) {
+      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+      const __m128i red = _mm_min_epi16(_mm_add_epi16(_mm_srli_epi16(p, 10), add), most);
+      const __m128i green = _mm_min_epi16(_mm_add_epi16(_mm_and_si128(_mm_srli_epi16(p, 5), most), add), most);
+      const __m128i blue = _mm_min_epi16(_mm_add_epi16(_mm_and_si128(p, most), add), most);
+      const __m128i sum = _mm_or_si128(_mm_slli_epi16(red, 10), _mm_or_si128(_mm_slli_epi16(green, 5), blue));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), sum);
+    }
+  }
+#endif
+  addLineIntensityRunPlain(pixels + i, count - i, intensity);
+}
+
 namespace {
 
 // Adds lineIntensity to one pixel; pixels outside the view rectangle are left alone.
@@ -21,12 +50,19 @@ inline void touchPixel(const PixelRect& rect, int32_t x, int32_t y) {
   pixel = addLineIntensity(pixel, lineIntensity);
 }
 
+constexpr int32_t kLongRun = 8;  // pixels from which a run goes to addLineIntensityRun
+
 // Pixels first..last of a row, inclusive.
 void touchRun(const PixelRect& rect, int32_t y, int32_t first, int32_t last) {
   if (y < rect.rowMin || y >= rect.rowEnd) return;
   if (first < rect.colMin) first = rect.colMin;
   if (last >= rect.colEnd) last = rect.colEnd - 1;
   uint16_t* row = backBufferRow(y);
+  // Most runs are a pixel or two: only long ones go to the eight-pixel kernel.
+  if (last - first >= kLongRun) {
+    addLineIntensityRun(row + first, last - first + 1, lineIntensity);
+    return;
+  }
   for (int32_t x = first; x <= last; ++x) row[x] = addLineIntensity(row[x], lineIntensity);
 }
 
@@ -92,25 +128,31 @@ bool clipSegment(const LineBounds& b, float& x0, float& y0, float& x1, float& y1
 
 }  // namespace
 
-void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  if (!backBuffer) return;
-  // End points far outside any picture cannot come from clipLine.
-  constexpr int32_t kFar = 1 << 14;
-  for (int32_t c : {x0, y0, x1, y1}) {
-    if (c < -kFar || c > kFar) return;
-  }
-  ++fillerCalls;
-  const PixelRect rect = viewPixelRect();
+namespace {
+
+// Bresenham from (x0, y0) up to but not including (x1, y1). Unchecked: every pixel of the
+// line lies in the view rectangle, so none is tested.
+template <bool kChecked>
+void walkLine(const PixelRect& rect, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   const int64_t dx2 = 2 * std::abs(static_cast<int64_t>(x1) - x0);
   const int64_t dy2 = 2 * std::abs(static_cast<int64_t>(y1) - y0);
   const int32_t xStep = x1 < x0 ? -1 : 1;
   const int32_t rowStep = y1 < y0 ? -1 : 1;
+  const int32_t intensity = lineIntensity;
+  auto touch = [&](int32_t x, int32_t y) {
+    if constexpr (kChecked) {
+      touchPixel(rect, x, y);
+    } else {
+      uint16_t& pixel = backBufferRow(y)[x];
+      pixel = addLineIntensity(pixel, intensity);
+    }
+  };
   int32_t x = x0;
   int32_t y = y0;
   if (dy2 < dx2) {
     int64_t e = dy2 - dx2 / 2;
     while (x != x1) {
-      touchPixel(rect, x, y);
+      touch(x, y);
       if (e >= 0) {
         y += rowStep;
         e -= dx2;
@@ -121,7 +163,7 @@ void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   } else {
     int64_t e = dx2 - dy2 / 2;
     while (y != y1) {
-      touchPixel(rect, x, y);
+      touch(x, y);
       if (e >= 0) {
         x += xStep;
         e -= dy2;
@@ -129,6 +171,27 @@ void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
       y += rowStep;
       e += dx2;
     }
+  }
+}
+
+}  // namespace
+
+void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (!backBuffer) return;
+  // End points far outside any picture cannot come from clipLine.
+  constexpr int32_t kFar = 1 << 14;
+  for (int32_t c : {x0, y0, x1, y1}) {
+    if (c < -kFar || c > kFar) return;
+  }
+  ++fillerCalls;
+  const PixelRect rect = viewPixelRect();
+  // The line's pixels lie within the box of its end points.
+  const bool inside = std::min(x0, x1) >= rect.colMin && std::max(x0, x1) < rect.colEnd &&
+                      std::min(y0, y1) >= rect.rowMin && std::max(y0, y1) < rect.rowEnd;
+  if (inside) {
+    walkLine<false>(rect, x0, y0, x1, y1);
+  } else {
+    walkLine<true>(rect, x0, y0, x1, y1);
   }
 }
 
@@ -140,10 +203,11 @@ void clipLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   drawLine(truncToInt(fx0), truncToInt(fy0), truncToInt(fx1), truncToInt(fy1));
 }
 
-void drawSpanLine(float x0, float y0, float x1, float y1) {
-  if (!backBuffer) return;
+namespace {
+
+// drawSpanLine inside rect, the view rectangle of the caller.
+void spanLineIn(const PixelRect& rect, float x0, float y0, float x1, float y1) {
   ++fillerCalls;
-  const PixelRect rect = viewPixelRect();
   const float firstRow = std::ceil(y0);
   const int32_t y = truncToInt(firstRow);
   const int32_t rows = truncToInt(std::ceil(y1) - firstRow);
@@ -173,6 +237,13 @@ void drawSpanLine(float x0, float y0, float x1, float y1) {
   }
 }
 
+}  // namespace
+
+void drawSpanLine(float x0, float y0, float x1, float y1) {
+  if (!backBuffer) return;
+  spanLineIn(viewPixelRect(), x0, y0, x1, y1);
+}
+
 void drawThickLine(float x0, float y0, float x1, float y1) {
   if (y1 < y0) {
     std::swap(x0, x1);
@@ -180,9 +251,11 @@ void drawThickLine(float x0, float y0, float x1, float y1) {
   }
   const LineBounds shrunk{viewXMin + 1.0f, viewXMax - 1.0f, viewYMin + 1.0f, viewYMax - 1.0f, 0.0f};
   if (!clipSegment(shrunk, x0, y0, x1, y1)) return;
-  drawSpanLine(x0, y0, x1, y1);
-  drawSpanLine(x0 + wireOffset, y0, x1 + wireOffset, y1);
-  drawSpanLine(x0 - wireOffset, y0, x1 - wireOffset, y1);
+  if (!backBuffer) return;
+  const PixelRect rect = viewPixelRect();  // the same for the three strokes
+  spanLineIn(rect, x0, y0, x1, y1);
+  spanLineIn(rect, x0 + wireOffset, y0, x1 + wireOffset, y1);
+  spanLineIn(rect, x0 - wireOffset, y0, x1 - wireOffset, y1);
 }
 
 void drawWireFace(Face* face) {

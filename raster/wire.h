@@ -32,4 +32,9 @@ inline uint16_t addLineIntensity(uint16_t pixel, int32_t intensity) {
   return static_cast<uint16_t>(red << 10 | green << 5 | blue);
 }
 
+// addLineIntensity on count pixels in a row: eight at a time (SSE2) for intensities 0 to 31,
+// where every step fits a 16-bit lane; addLineIntensityRunPlain is the pixel loop.
+void addLineIntensityRun(uint16_t* pixels, int32_t count, int32_t intensity);
+void addLineIntensityRunPlain(uint16_t* pixels, int32_t count, int32_t intensity);
+
 }  // namespace vrk

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/timer.h"
@@ -18,6 +19,18 @@ FadeChannel fadeChannels[kFadeChannels];
 uint8_t* noiseBytes = nullptr;
 uint16_t* noisePixels = nullptr;
 uint16_t* noiseTarget = nullptr;
+
+void remapPixelsPlain(uint16_t* pixels, int count, int level,
+                      const uint16_t (&table)[3][kFadeLevels * kFadeLevels]) {
+  const uint16_t* red = table[0];
+  const uint16_t* green = table[1];
+  const uint16_t* blue = table[2];
+  for (int i = 0; i < count; ++i) {
+    const unsigned p = pixels[i];
+    pixels[i] = static_cast<uint16_t>(red[((p >> 10) & 31) * 32 + level] | green[((p >> 5) & 31) * 32 + level] |
+                                      blue[(p & 31) * 32 + level]);
+  }
+}
 
 namespace {
 
@@ -52,14 +65,37 @@ constexpr ChannelUse kChannelUse[kFadeChannels] = {
     {FadeOperation::Darken, false},  // out to black
 };
 
-void remapPixels(uint16_t* pixels, int count, int level, const uint16_t (&table)[3][kFadeLevels * kFadeLevels]) {
-  const uint16_t* red = table[0];
-  const uint16_t* green = table[1];
-  const uint16_t* blue = table[2];
-  for (int i = 0; i < count; ++i) {
-    const unsigned p = pixels[i];
-    pixels[i] = static_cast<uint16_t>(red[((p >> 10) & 31) * 32 + level] | green[((p >> 5) & 31) * 32 + level] |
-                                      blue[(p & 31) * 32 + level]);
+// The three channel tables of one operation and level merged over every 15-bit pixel, built
+// when that level is first applied (bit 15 never takes part in the look-up).
+constexpr int kPixelValues = 1 << 15;
+std::vector<uint16_t> combinedTables[2][kFadeLevels];  // [operation][level], empty until used
+
+const uint16_t* combinedTable(FadeOperation operation, int level) {
+  std::vector<uint16_t>& table = combinedTables[static_cast<int>(operation)][level];
+  if (table.empty()) {
+    const auto& channels = operation == FadeOperation::Whiten ? whitenTable : darkenTable;
+    table.resize(kPixelValues);
+    for (int p = 0; p < kPixelValues; ++p) {
+      uint16_t pixel = static_cast<uint16_t>(p);
+      remapPixelsPlain(&pixel, 1, level, channels);
+      table[p] = pixel;
+    }
+  }
+  return table.data();
+}
+
+void remapPixels(uint16_t* pixels, int count, int level, FadeOperation operation) {
+  if (level < 0 || level > kMaxLevel) {  // never asked for by the parts; kept as it was
+    remapPixelsPlain(pixels, count, level, operation == FadeOperation::Whiten ? whitenTable : darkenTable);
+    return;
+  }
+  const uint16_t* table = combinedTable(operation, level);
+  for (int i = 0; i < count; ++i) pixels[i] = table[pixels[i] & 0x7FFF];
+}
+
+void clearCombinedTables() {
+  for (auto& operation : combinedTables) {
+    for (std::vector<uint16_t>& table : operation) std::vector<uint16_t>().swap(table);
   }
 }
 
@@ -87,6 +123,7 @@ void initFades() {
       whitenTable[2][index] = static_cast<uint16_t>(w);
     }
   }
+  clearCombinedTables();
   fadesEnabled = 1;
   freeNoiseBuffers();
   const size_t pixels = static_cast<size_t>(screenWidth) * static_cast<size_t>(screenHeight);
@@ -128,9 +165,13 @@ void applyFades() {
   }
 }
 
-void darkenPixels(uint16_t* pixels, int count, int level) { remapPixels(pixels, count, level, darkenTable); }
+void darkenPixels(uint16_t* pixels, int count, int level) {
+  remapPixels(pixels, count, level, FadeOperation::Darken);
+}
 
-void whitenPixels(uint16_t* pixels, int count, int level) { remapPixels(pixels, count, level, whitenTable); }
+void whitenPixels(uint16_t* pixels, int count, int level) {
+  remapPixels(pixels, count, level, FadeOperation::Whiten);
+}
 
 void resetFades() {
   freeNoiseBuffers();
@@ -142,6 +183,7 @@ void resetFades() {
   }
   std::memset(darkenTable, 0, sizeof darkenTable);
   std::memset(whitenTable, 0, sizeof whitenTable);
+  clearCombinedTables();
 }
 
 }  // namespace vrk

@@ -40,8 +40,12 @@ void stepFades();
 // Applies every running channel, 1 to 4, to the whole back buffer.
 void applyFades();
 
+// The fade of count pixels to level (0 to 31) by darkenTable or whitenTable, one look-up
+// per pixel in a table that merges the three channels for that level.
 void darkenPixels(uint16_t* pixels, int count, int level);
 void whitenPixels(uint16_t* pixels, int count, int level);
+// Reference of both: each channel looked up in its own table (bit 15 is dropped).
+void remapPixelsPlain(uint16_t* pixels, int count, int level, const uint16_t (&table)[3][kFadeLevels * kFadeLevels]);
 
 // Frees the noise buffers, stops every channel and clears the tables.
 void resetFades();

@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "platform/platform.h"
+#include "video/pixel_kernels.h"
 
 namespace vrk {
 
@@ -80,36 +81,8 @@ void setFogColor(float red, float green, float blue) {
   backgroundColor = static_cast<uint16_t>(((r >> 3) << 10) + ((g >> 3) << 5) + (b >> 3));
 }
 
-namespace {
-constexpr uint32_t kRedBlue2 = 0x7C1F7C1Fu;    // red and blue fields of two pixels
-constexpr uint32_t kGreen2 = 0x03E003E0u;      // green fields of two pixels
-constexpr uint32_t kRedBlueCarry2 = 0x80208020u;
-constexpr uint32_t kGreenCarry2 = 0x04000400u;
-
-inline uint32_t addSaturate(uint32_t a, uint32_t b, uint32_t rbMask, uint32_t gMask, uint32_t rbCarry,
-                            uint32_t gCarry) {
-  uint32_t rb = (a & rbMask) + (b & rbMask);
-  uint32_t g = (a & gMask) + (b & gMask);
-  const uint32_t c = rb & rbCarry;
-  rb |= c - (c >> 5);
-  const uint32_t d = g & gCarry;
-  g |= d - (d >> 5);
-  return rb | g;
-}
-}  // namespace
-
 void additiveSpan(uint16_t* destination, const uint16_t* source, int count) {
-  int i = 0;
-  for (; i + 1 < count; i += 2) {
-    const uint32_t a = destination[i] | (static_cast<uint32_t>(destination[i + 1]) << 16);
-    const uint32_t b = source[i] | (static_cast<uint32_t>(source[i + 1]) << 16);
-    const uint32_t r = addSaturate(a, b, kRedBlue2, kGreen2, kRedBlueCarry2, kGreenCarry2);
-    destination[i] = static_cast<uint16_t>(r);
-    destination[i + 1] = static_cast<uint16_t>(r >> 16);
-  }
-  if (i < count) {
-    destination[i] = static_cast<uint16_t>(addSaturate(destination[i], source[i], 0x7C1F, 0x03E0, 0x8020, 0x0400));
-  }
+  additiveSpanFast(destination, source, count);
 }
 
 void additiveBlit(uint16_t* destination, const uint16_t* source, int destinationPitch, int sourcePitch,

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "core/errors.h"
@@ -61,6 +62,30 @@ TEST_F(Displacement, LayerSums) {
   const Layer outside[] = {{zero.data(), 0, 193}};  // 193 + 319 passes the last map row
   std::vector<uint16_t> out(kLayerWidth * kLayerHeight);
   EXPECT_THROW(drawLayers(outside, 1, 0, source_.data(), out.data()), FatalError);
+}
+
+// The tiled drawing against the column-by-column reference: random maps, one to four layers
+// at random offsets (the edges of the allowed range included), random phases.
+TEST_F(Displacement, TiledLayersMatchTheReference) {
+  std::mt19937 rng(99);
+  std::vector<std::vector<uint32_t>> maps(4, std::vector<uint32_t>(kMapEntries));
+  for (auto& map : maps) {
+    for (uint32_t& entry : map) entry = static_cast<uint32_t>(rng());
+  }
+  std::vector<uint16_t> fast(kLayerWidth * kLayerHeight), plain(kLayerWidth * kLayerHeight);
+  for (int round = 0; round < 12; ++round) {
+    Layer layers[4];
+    const int count = round % 4 + 1;
+    for (int k = 0; k < count; ++k) {
+      const bool edge = round >= 8;
+      layers[k] = {maps[k].data(), edge ? (k % 2) * (kMapSide - kLayerHeight) : static_cast<int>(rng() % 273),
+                   edge ? (k / 2) * (kMapSide - kLayerWidth) : static_cast<int>(rng() % 193)};
+    }
+    const int32_t phase = static_cast<int32_t>(rng());
+    drawLayers(layers, count, phase, source_.data(), fast.data());
+    drawLayersPlain(layers, count, phase, source_.data(), plain.data());
+    ASSERT_EQ(fast, plain) << "round " << round;
+  }
 }
 
 TEST_F(Displacement, OscillatorsAndOffsets) {

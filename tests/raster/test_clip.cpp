@@ -84,6 +84,7 @@ TEST_F(ClipTest, ViewRectangleCorners) {
   } cases[] = {
       {"inside", {{10, 10}, {10, 50}, {50, 50}}, 1},
       {"vertex on the top edge", {{10, 0}, {10, 50}, {50, 50}}, 1},
+      {"corners on the view's edges", {{0, 0}, {0, 240}, {320, 240}}, 1},
       {"left of the view", {{-50, 10}, {-50, 50}, {-10, 50}}, 0},
       {"contains the view", {{160, -1000}, {-1000, 1000}, {1000, 1000}}, 2},
       // Cuts three corners of the view and keeps the fourth: seven corners.
@@ -94,8 +95,15 @@ TEST_F(ClipTest, ViewRectangleCorners) {
     calls.clear();
     Vertex a = screenVertex(c.p[0][0], c.p[0][1]), b = screenVertex(c.p[1][0], c.p[1][1]),
            d = screenVertex(c.p[2][0], c.p[2][1]);
+    const uint32_t fillsBefore = fillerCalls;
     clipPolygonUV(&a, &b, &d);
     ASSERT_EQ(calls.size(), c.triangles);
+    EXPECT_EQ(fillerCalls - fillsBefore, c.triangles);
+    if (c.triangles == 1 && c.p[0][1] != 0) {  // handed on unchanged, in order
+      EXPECT_EQ(calls[0].corner[0].sx, a.sx);
+      EXPECT_EQ(calls[0].corner[1].sy, b.sy);
+      EXPECT_EQ(calls[0].corner[2].sx, d.sx);
+    }
     for (const Call& call : calls) {
       EXPECT_EQ(call.corner[0].sx, calls[0].corner[0].sx);
       for (const Vertex& v : call.corner) {

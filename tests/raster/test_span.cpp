@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "raster/raster_math.h"
 #include "raster/span.h"
+#include "video/framebuffer.h"
 #include "raster_fixture.h"
 
 namespace vrk::test {
@@ -63,6 +65,46 @@ TEST_F(SpanTest, AffineSpansMatchThePlainReference) {
       const int u = texelOf(stepped(span.u, span.du, i)), v = texelOf(stepped(span.v, span.dv, i));
       ASSERT_EQ(out8[i], textures.slot(2)->pixels8[v * 256 + u]) << round << " " << i;
     }
+  }
+}
+
+// The one-pass additive spans against their plain loops and against the two passes they
+// replace (texture into a line, then additiveSpan), at every length and start alignment.
+TEST_F(SpanTest, AdditiveSpansMatchThePlainReferenceAndTheTwoPasses) {
+  std::vector<uint16_t> picture(kLineSize + 8), out(kLineSize + 8), plain(kLineSize + 8), line(kLineSize);
+  for (int round = 0; round < 2000; ++round) {
+    const int offset = round % 8;
+    const int32_t count = round < 64 ? round % 32 + 1 : anyCount(700);
+    for (int i = 0; i < count + offset; ++i) picture[i] = static_cast<uint16_t>(rng());
+    TextureSpan texture{texels(), nullptr, nullptr, count, any32(), any32(), any32() >> (round % 16),
+                        any32() >> (round % 16)};
+    TextureSpan environment{textures.slot(1)->pixels16, nullptr, nullptr, count, any32(), any32(),
+                            any32() >> (round % 13), any32() >> (round % 13)};
+    for (int i = 0; i < 65536; i += 97) textures.slot(1)->pixels16[i] = static_cast<uint16_t>(rng());
+
+    out = picture;
+    plain = picture;
+    texture.destination = out.data() + offset;
+    spanTextureAdd(texture);
+    texture.destination = plain.data() + offset;
+    spanTextureAddPlain(texture);
+    ASSERT_EQ(out, plain) << "add, round " << round;
+    texture.destination = line.data();
+    spanTexture(texture);
+    additiveSpan(picture.data() + offset, line.data(), count);
+    ASSERT_EQ(out, picture) << "add against two passes, round " << round;
+
+    texture.destination = out.data() + offset;
+    spanTextureAddEnv(texture, environment);
+    texture.destination = plain.data() + offset;
+    spanTextureAddEnvPlain(texture, environment);
+    ASSERT_EQ(out, plain) << "add environment, round " << round;
+    texture.destination = picture.data() + offset;
+    spanTexture(texture);
+    environment.destination = line.data();
+    spanTexture(environment);
+    additiveSpan(picture.data() + offset, line.data(), count);
+    ASSERT_EQ(out, picture) << "add environment against two passes, round " << round;
   }
 }
 
@@ -219,6 +261,22 @@ TEST(RasterMath, ConversionsRoundAndCut) {
   EXPECT_EQ(truncToInt(NAN), kInvalidInt);
   EXPECT_EQ(truncToInt(3.0e9f), kInvalidInt);
   EXPECT_EQ(roundToInt(-INFINITY), kInvalidInt);
+}
+
+// The one-instruction rounding against the library's nearbyint: random bit patterns (NaN,
+// infinities and huge values included), ties and the edges of the 32-bit range.
+TEST(RasterMath, RoundToIntMatchesThePlainConversion) {
+  std::mt19937 rng(77);
+  const float edges[] = {2147483648.0f, -2147483648.0f, 2147483520.0f, -2147483904.0f, 0.5f, -0.5f, 1.5f,
+                         -1.5f, 8388607.5f, -8388607.5f, 0.0f, -0.0f, NAN, INFINITY};
+  for (float f : edges) EXPECT_EQ(roundToInt(f), roundToIntPlain(f)) << f;
+  for (int i = 0; i < 1000000; ++i) {
+    const uint32_t bits = static_cast<uint32_t>(rng());
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    if (i % 2) f = static_cast<float>(static_cast<int32_t>(bits) >> (bits % 24)) * 0.5f;  // halves and ties
+    ASSERT_EQ(roundToInt(f), roundToIntPlain(f)) << bits;
+  }
 }
 
 }  // namespace

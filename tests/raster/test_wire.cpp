@@ -1,6 +1,11 @@
 // Additive lines and wireframe faces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "raster/edge_walker.h"
 #include "raster/wire.h"
 #include "raster_fixture.h"
 
@@ -54,6 +59,25 @@ TEST(AdditivePixel, ChannelsSaturateAt31) {
   }
 }
 
+// The eight-pixel run against the pixel loop: random pixels (bit 15 too), every length to 40
+// and every start alignment, intensities inside and outside 0..31.
+TEST(AdditivePixel, RunMatchesThePixelLoop) {
+  std::mt19937 rng(8);
+  std::vector<uint16_t> fast(64), plain(64);
+  const int32_t intensities[] = {0, 1, 3, 17, 31, 32, -1, -40, 100000};
+  for (int32_t intensity : intensities) {
+    for (int count = 0; count <= 40; ++count) {
+      for (int offset = 0; offset < 8; ++offset) {
+        for (uint16_t& p : fast) p = static_cast<uint16_t>(rng());
+        plain = fast;
+        addLineIntensityRun(fast.data() + offset, count, intensity);
+        addLineIntensityRunPlain(plain.data() + offset, count, intensity);
+        ASSERT_EQ(fast, plain) << intensity << " " << count << " " << offset;
+      }
+    }
+  }
+}
+
 TEST_F(WireTest, DrawLineExcludesItsEndPoint) {
   drawLine(0, 0, 3, 0);
   EXPECT_EQ(changedArea(0, 0, 5, 1, 0), "###..\n");
@@ -68,6 +92,42 @@ TEST_F(WireTest, DrawLineExcludesItsEndPoint) {
   EXPECT_EQ(pixel(5, 5), 0x0C63);
   EXPECT_EQ(pixel(7, 7), 0x0C63);
   EXPECT_EQ(touched(), 3);
+}
+
+// Random lines, inside the view and crossing its edges, against a plain Bresenham that tests
+// every pixel.
+TEST_F(WireTest, DrawLineMatchesAPlainBresenham) {
+  std::mt19937 rng(5);
+  std::vector<uint16_t> expected(screenWidth * screenHeight);
+  viewXMin = 10.0f;
+  viewXMax = 300.0f;
+  viewYMin = 5.0f;
+  viewYMax = 200.0f;
+  const PixelRect rect = viewPixelRect();
+  for (int round = 0; round < 3000; ++round) {
+    const int spread = round % 2 ? 320 : 600;
+    std::uniform_int_distribution<int> x(-spread / 4, spread), y(-spread / 4, spread * 3 / 4);
+    const int32_t x0 = x(rng), y0 = y(rng), x1 = x(rng), y1 = y(rng);
+    std::copy(backBuffer, backBuffer + expected.size(), expected.begin());
+    const int64_t dx2 = 2 * std::abs(x1 - x0), dy2 = 2 * std::abs(y1 - y0);
+    const bool mostlyX = dy2 < dx2;
+    int32_t px = x0, py = y0;
+    int64_t e = mostlyX ? dy2 - dx2 / 2 : dx2 - dy2 / 2;
+    while (mostlyX ? px != x1 : py != y1) {
+      if (px >= rect.colMin && px < rect.colEnd && py >= rect.rowMin && py < rect.rowEnd) {
+        uint16_t& p = expected[py * screenWidth + px];
+        p = addLineIntensity(p, lineIntensity);
+      }
+      if (e >= 0) {
+        (mostlyX ? py : px) += mostlyX ? (y1 < y0 ? -1 : 1) : (x1 < x0 ? -1 : 1);
+        e -= mostlyX ? dx2 : dy2;
+      }
+      (mostlyX ? px : py) += mostlyX ? (x1 < x0 ? -1 : 1) : (y1 < y0 ? -1 : 1);
+      e += mostlyX ? dy2 : dx2;
+    }
+    drawLine(x0, y0, x1, y1);
+    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), backBuffer)) << x0 << "," << y0 << " " << x1 << "," << y1;
+  }
 }
 
 TEST_F(WireTest, SpanLineTouchesShortSegmentsTwice) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,10 +51,11 @@ std::string generalReport(const std::string& message) {
 TEST(Program, ShowSkeletonRunsThroughToTheBanner) {
   test::TempDir data;
   writeShowData(data.path());
+  const fs::path times = data.path() / "times.txt";
   struct Case {
     std::vector<std::string> args;
   } cases[] = {
-      {{"--headless", "--hold", "escape@0"}},
+      {{"--headless", "--step-times", times.string(), "--hold", "escape@0"}},
       {{"--headless", "--hold", "escape@0-100000", "-ns", "-16bpp", "-double", "-sector"}},  // -sector later: the show (the sector
                                                                  // mode has its own tests)
       {{"--data", data.path().string(), "--headless", "--hold", "escape@0"}},
@@ -66,6 +69,32 @@ TEST(Program, ShowSkeletonRunsThroughToTheBanner) {
     EXPECT_TRUE(run.out.ends_with(kBanner)) << run.out;
     EXPECT_EQ(run.err, "");
   }
+  // --step-times: one line per step in show order, then the whole run, whose ticks and
+  // frames hold at least those of the steps.
+  std::istringstream lines(test::readFile(times));
+  std::string line;
+  int number = 0;
+  long long stepTicks = 0, stepFrames = 0;
+  while (std::getline(lines, line) && !line.starts_with("total")) {
+    ++number;
+    int n = 0;
+    char kind[8] = {};
+    long long ticks = 0, frames = 0;
+    double seconds = -1;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%d\t%7s\t%lld\t%lld\t%lf\t", &n, kind, &ticks, &frames, &seconds), 5) << line;
+    EXPECT_EQ(n, number);
+    const std::string k = kind;
+    EXPECT_TRUE(k == "load" || k == "run" || k == "free" || k == "music") << line;
+    EXPECT_GE(seconds, 0.0);
+    stepTicks += ticks;
+    stepFrames += frames;
+  }
+  EXPECT_EQ(number, 62);
+  long long totalTicks = 0, totalFrames = 0;
+  ASSERT_EQ(std::sscanf(line.c_str(), "total\t-\t%lld\t%lld\t", &totalTicks, &totalFrames), 2) << line;
+  EXPECT_TRUE(line.ends_with("\twhole show")) << line;
+  EXPECT_GE(totalTicks, stepTicks);
+  EXPECT_GE(totalFrames, stepFrames);
 }
 
 TEST(Program, FatalReportsTextStreamAndStatus) {
@@ -153,6 +182,12 @@ TEST(Program, ModernOptionsAreTakenOutKeepingPositions) {
   EXPECT_EQ(options.holds[0].code, 14);
   EXPECT_EQ(options.capture, "frames");
   EXPECT_EQ(options.dataDir, "d");
+
+  std::vector<std::string> timed = {"vrk", "--step-times=t.txt", "-ns"};
+  ModernOptions timedOptions;
+  ASSERT_TRUE(extractModernOptions(timed, timedOptions, error)) << error;
+  EXPECT_EQ(timed, (std::vector<std::string>{"vrk", "-ns"}));
+  EXPECT_EQ(timedOptions.stepTimesFile, "t.txt");
 }
 
 }  // namespace

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Measures the show headless on the virtual clock: builds the program optimised (Release,
+# in build-bench), generates the stand-in data set when it is missing or older than the
+# generator, runs the whole show RUNS times (default 3) with --step-times and prints a
+# Markdown table: one row per run step of the show, then the whole run from start-up.
+# Every figure is the median over the runs of processor time, so other work on the machine
+# disturbs it little. Usage: scripts/bench.sh [runs]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-3}
+build=build-bench
+scripts/install-deps.sh >&2
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVRK_BUILD_TESTS=OFF -DVRK_BUILD_BENCH=OFF >&2
+cmake --build "$build" --target vrk vrkdata >&2
+data=$build/data
+stamp=$data/.generated
+if [ ! -f "$stamp" ] || [ "$build/tools/vrkdata/vrkdata" -nt "$stamp" ]; then
+  rm -rf "$data"
+  "$build/tools/vrkdata/vrkdata" "$data" >&2
+  touch "$stamp"
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for run in $(seq 1 "$runs"); do
+  "$build/vrk" --data "$data" --headless --step-times "$work/times-$run.txt" >/dev/null
+done
+# Each times file: number, kind, ticks, frames, seconds, label (tab-separated); 70 ticks a second.
+awk -F'\t' -v runs="$runs" '
+  function median(key,   n, i, j, v, t) {
+    n = 0
+    for (i = 1; i <= runs; ++i) if ((key, i) in seconds) v[++n] = seconds[key, i]
+    for (i = 2; i <= n; ++i) for (j = i; j > 1 && v[j - 1] > v[j]; --j) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+  }
+  function row(label, ticks, frames, s) {
+    if (s <= 0) s = 1e-6
+    printf "| %s | %d | %d | %.1f |\n", label, ticks, frames / s, ticks / 70 / s
+  }
+  FNR == 1 { ++file }
+  $2 == "run" || $1 == "total" {
+    key = $1
+    if (file == 1) { order[++count] = key; label[key] = $6; ticks[key] = $3; frames[key] = $4 }
+    seconds[key, file] = $5
+  }
+  END {
+    print "| part | ticks | frames per second | times real time |"
+    print "|---|---:|---:|---:|"
+    for (i = 1; i <= count; ++i) { k = order[i]; row(label[k], ticks[k], frames[k], median(k)) }
+  }' "$work"/times-*.txt

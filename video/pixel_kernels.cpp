@@ -1,0 +1,16 @@
+// The blend kernels: plain loops and their SSE2 versions.
+#include "video/pixel_kernels.h"
+
+namespace vrk {
+
+void additiveSpanPlain(uint16_t* destination, const uint16_t* source, int count) {
+  for (int i = 0; i < count; ++i) destination[i] = addPixel(destination[i], source[i]);
+}
+
+void additiveSpanFast(uint16_t* destination, const uint16_t* source, int count) {
+  int i = 0;
+  for (; i + 8 <= count; i += 8) addEightPixels(destination + i, source + i);
+  additiveSpanPlain(destination + i, source + i, count - i);
+}
+
+}  // namespace vrk
