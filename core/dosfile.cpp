@@ -5,10 +5,21 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <vector>
 
 namespace vrk {
 namespace {
+
+FileActivityHook gFileActivityHook = nullptr;  // told of openings and reads, if installed
+
+// False (errno EISDIR) when path names something that exists but is not a regular file.
+bool regularOrMissing(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return true;
+  errno = EISDIR;
+  return false;
+}
 
 bool pathExists(const std::string& path) {
   struct stat info;
@@ -84,11 +95,32 @@ std::string resolveDosPath(std::string_view name) {
   return resolved;
 }
 
-std::FILE* openDosFile(std::string_view name, const char* mode) {
-  return std::fopen(resolveDosPath(name).c_str(), mode);
+FileActivityHook setFileActivityHook(FileActivityHook hook) {
+  const FileActivityHook previous = gFileActivityHook;
+  gFileActivityHook = hook;
+  return previous;
 }
 
-gzFile openDosGzFile(std::string_view name) { return gzopen(resolveDosPath(name).c_str(), "rb"); }
+void noteFileActivity(FileActivity activity) {
+  if (gFileActivityHook) gFileActivityHook(activity);
+}
+
+std::FILE* openDosFile(std::string_view name, const char* mode) {
+  const std::string path = resolveDosPath(name);
+  if (mode[0] != 'r') return std::fopen(path.c_str(), mode);
+  if (!regularOrMissing(path)) return nullptr;
+  std::FILE* file = std::fopen(path.c_str(), mode);
+  if (file) noteFileActivity(FileActivity::Opened);
+  return file;
+}
+
+gzFile openDosGzFile(std::string_view name) {
+  const std::string path = resolveDosPath(name);
+  if (!regularOrMissing(path)) return nullptr;
+  gzFile file = gzopen(path.c_str(), "rb");
+  if (file) noteFileActivity(FileActivity::Opened);
+  return file;
+}
 
 bool readDosFile(std::string_view name, std::string& contents) {
   std::FILE* file = openDosFile(name, "rb");
@@ -96,7 +128,10 @@ bool readDosFile(std::string_view name, std::string& contents) {
   contents.clear();
   char buffer[65536];
   size_t count;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, count);
+  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    contents.append(buffer, count);
+    noteFileActivity(FileActivity::Read);
+  }
   std::fclose(file);
   return true;
 }

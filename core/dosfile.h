@@ -1,7 +1,10 @@
 // Opening files by the DOS names the show and its data use. Backslashes become path
 // separators, and where the exact name does not exist each path component is matched
 // without regard to letter case ("SCENES\OEIL\OEILOPT2.3DS" finds scenes/oeil/oeilopt2.3ds).
-// Every file the system opens goes through here.
+// Every file the system opens goes through here. A name that exists but is not a regular
+// file (a folder) cannot be opened for reading: the caller gets its open-failure report.
+// Reading files takes time: the clock is told of every opening for reading and of every
+// block read, so that ticks fall due during loads where they would have.
 #pragma once
 
 #include <cstdio>
@@ -17,10 +20,23 @@ namespace vrk {
 // (so that creating a new file uses the name as given).
 std::string resolveDosPath(std::string_view name);
 
-// fopen through the resolver.
+// What the file-activity hook is told.
+enum class FileActivity {
+  Opened,  // a file was opened for reading
+  Read,    // a block of a file was read
+};
+using FileActivityHook = void (*)(FileActivity activity);
+
+// Installs the hook told of file activity (nullptr: none); returns the one it replaces.
+FileActivityHook setFileActivityHook(FileActivityHook hook);
+// Tells the installed hook; readers call it once per block they read.
+void noteFileActivity(FileActivity activity);
+
+// fopen through the resolver; modes that read refuse what is not a regular file.
 std::FILE* openDosFile(std::string_view name, const char* mode);
 
-// gzopen through the resolver ("rb"); reads plain files too.
+// gzopen through the resolver ("rb"); reads plain files too, refuses what is not a
+// regular file.
 gzFile openDosGzFile(std::string_view name);
 
 // Whole-file read through the resolver; false when the file cannot be opened.

@@ -51,6 +51,7 @@ size_t readGzZeroFilled(gzFile file, uint8_t* destination, size_t count, std::st
     }
     if (got == 0) break;
     done += static_cast<size_t>(got);
+    noteFileActivity(FileActivity::Read);
   }
   std::memset(destination + done, 0, count - done);
   return done;

@@ -7,21 +7,35 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/dosfile.h"
 #include "core/timer.h"
 #include "platform/sound_kit.h"
 
 namespace vrk {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The machine's steady clock.
+class MachineTime : public RealTime {
+ public:
+  int64_t nowNanoseconds() override {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  void sleepUntil(int64_t nanoseconds) override {
+    std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(nanoseconds)));
+  }
+};
 
 struct PlatformState {
   PlatformOptions options;                 // chosen at start-up
   std::unique_ptr<Display> display;        // where frames go
   int64_t ticks = 0;                       // display refreshes since start-up
   int64_t framesPresented = 0;             // platformPresent calls since start-up
-  bool retraceSincePresent = false;        // virtual clock: a waitRetrace delivered this frame's tick
-  Clock::time_point nextTick;              // real clock: when the next tick falls due
+  std::shared_ptr<RealTime> time;          // real clock's time source
+  bool retraceSincePresent = false;        // a waitRetrace delivered this frame's tick
+  int64_t ticksAtPresent = 0;              // ticks when the last frame was presented
+  int64_t nextTick = 0;                    // real clock: when the next tick falls due (ns)
   bool keyboardInstalled = false;          // keyState is written only while installed
   bool closeRequested = false;             // the window was closed: Escape stays held
   std::vector<KeyEvent> pendingEvents;     // key transitions for the set-up screen
@@ -36,25 +50,32 @@ struct PlatformState {
 
 PlatformState gPlatform;
 
-std::chrono::nanoseconds tickPeriod() {
+int64_t tickPeriod() {
   unsigned rate = kitTimerRate();
   if (rate == 0) rate = kDefaultRefreshRate;
-  return std::chrono::nanoseconds(static_cast<int64_t>(1'000'000'000'000LL / rate));
+  return static_cast<int64_t>(1'000'000'000'000LL / rate);
 }
 
+int64_t now() { return gPlatform.time->nowNanoseconds(); }
+
+// Scripted holds at the current tick: into keyState while the keyboard is installed,
+// else as key transitions for the set-up screen.
 void applyHolds() {
-  if (!gPlatform.keyboardInstalled) return;
   for (size_t i = 0; i < gPlatform.options.holds.size(); ++i) {
     const KeyHold& hold = gPlatform.options.holds[i];
     const bool active = gPlatform.ticks >= hold.from && (hold.to < 0 || gPlatform.ticks <= hold.to);
-    if (active) {
-      keyState[hold.code] = 1;
-    } else if (gPlatform.holdActive[i]) {
-      keyState[hold.code] = 0;
+    if (gPlatform.keyboardInstalled) {
+      if (active) {
+        keyState[hold.code] = 1;
+      } else if (gPlatform.holdActive[i]) {
+        keyState[hold.code] = 0;
+      }
+    } else if (active != gPlatform.holdActive[i]) {
+      gPlatform.pendingEvents.push_back({ScanCode{static_cast<uint8_t>(hold.code), false}, active});
     }
     gPlatform.holdActive[i] = active;
   }
-  if (gPlatform.closeRequested) keyState[kKeyEscape] = 1;
+  if (gPlatform.closeRequested && gPlatform.keyboardInstalled) keyState[kKeyEscape] = 1;
 }
 
 bool onVirtualClock() { return gPlatform.suspended || gPlatform.options.clock == ClockKind::Virtual; }
@@ -103,11 +124,29 @@ void deliverTick() {
 
 // Real clock: every tick whose time has come.
 void deliverDueTicks() {
-  const auto now = Clock::now();
-  const auto period = tickPeriod();
-  while (gPlatform.nextTick <= now) {
+  const int64_t time = now();
+  const int64_t period = tickPeriod();
+  while (gPlatform.nextTick <= time) {
     gPlatform.nextTick += period;
     deliverTick();
+  }
+}
+
+// Real clock: sleeps until the next tick falls due and delivers it with any others due.
+void waitForTick() {
+  gPlatform.time->sleepUntil(gPlatform.nextTick);
+  pumpInput();
+  deliverDueTicks();
+}
+
+// Time passes while files are read: real clock, the ticks due by now; virtual clock, the
+// configured number of ticks per file opened.
+void onFileActivity(FileActivity activity) {
+  pumpInput();
+  if (!onVirtualClock()) {
+    deliverDueTicks();
+  } else if (activity == FileActivity::Opened) {
+    for (int i = 0; i < gPlatform.options.virtualTicksPerFile; ++i) deliverTick();
   }
 }
 
@@ -137,14 +176,17 @@ void configurePlatform(const PlatformOptions& options, std::unique_ptr<Display> 
   }
   gPlatform.options = options;
   gPlatform.display = display ? std::move(display) : std::make_unique<HeadlessDisplay>();
+  gPlatform.time = options.realTime ? options.realTime : std::make_shared<MachineTime>();
   gPlatform.ticks = 0;
   gPlatform.framesPresented = 0;
   gPlatform.retraceSincePresent = false;
-  gPlatform.nextTick = Clock::now() + tickPeriod();
+  gPlatform.ticksAtPresent = 0;
+  gPlatform.nextTick = now() + tickPeriod();
   gPlatform.keyboardInstalled = false;
   gPlatform.closeRequested = false;
   gPlatform.pendingEvents.clear();
   gPlatform.holdActive.assign(options.holds.size(), false);
+  setFileActivityHook(onFileActivity);
   gPlatform.suspended = false;
   gPlatform.paused = false;
   gPlatform.partName.clear();
@@ -164,7 +206,7 @@ int64_t platformTicks() { return gPlatform.ticks; }
 
 int64_t platformFramesPresented() { return gPlatform.framesPresented; }
 
-void restartTickClock() { gPlatform.nextTick = Clock::now() + tickPeriod(); }
+void restartTickClock() { gPlatform.nextTick = now() + tickPeriod(); }
 
 void pumpInput() {
   std::vector<KeyEvent> events;
@@ -200,8 +242,7 @@ void platformWaitRetrace() {
     deliverTick();
   } else {
     deliverDueTicks();
-    std::this_thread::sleep_until(gPlatform.nextTick);
-    deliverDueTicks();
+    waitForTick();
   }
   gPlatform.retraceSincePresent = true;
 }
@@ -215,8 +256,12 @@ void platformPresent(const uint8_t* pixels, int width, int height, int bpp) {
   } else {
     pumpInput();
     deliverDueTicks();
+    // Without a retrace wait the loop would present as fast as it draws: one frame per
+    // refresh, as the screen shows at most that.
+    if (!gPlatform.retraceSincePresent && gPlatform.ticks == gPlatform.ticksAtPresent) waitForTick();
   }
   gPlatform.retraceSincePresent = false;
+  gPlatform.ticksAtPresent = gPlatform.ticks;
   if (gPlatform.suspended) return;
   ++gPlatform.framesPresented;
   platformDisplay().present(pixels, width, height, bpp);
@@ -235,6 +280,11 @@ void platformPresent(const uint8_t* pixels, int width, int height, int bpp) {
 }
 
 void platformMusicPolled() {
+  pumpInput();
+  if (!onVirtualClock()) deliverDueTicks();
+}
+
+void platformCatchUp() {
   pumpInput();
   if (!onVirtualClock()) deliverDueTicks();
 }

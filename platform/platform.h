@@ -1,7 +1,10 @@
 // The platform layer in place of the DOS services: which display and clock the program
 // runs on, the delivery of ticks on the main thread, the scripted key holds and the
 // frame capture. No second thread ever touches engine state: ticks (onTick through the
-// sound kit's timer) are delivered only from waitRetrace, presentFrame and pollMusicStatus.
+// sound kit's timer) are delivered on the main thread wherever time passes or the show
+// may look at the counters: waitRetrace, presentFrame, pollMusicStatus, every file opened
+// or block read (time passes while files are read) and between show steps. Each delivery
+// point reads the keyboard first, so keyState is current when the show tests it.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +27,22 @@ struct KeyHold {
   int64_t to;     // last tick with the key down, -1 for no end
 };
 
+// The time the real clock follows: the machine's steady clock unless a test gives its own.
+class RealTime {
+ public:
+  virtual ~RealTime() = default;
+  virtual int64_t nowNanoseconds() = 0;
+  virtual void sleepUntil(int64_t nanoseconds) = 0;  // returns once nowNanoseconds() >= the time
+};
+
+// The program's virtual clock: every opening of a file for reading takes this many ticks,
+// as loading takes time on a real machine (so scripted holds run out during loads).
+constexpr int kVirtualTicksPerFile = 1;
+
 struct PlatformOptions {
   ClockKind clock = ClockKind::Virtual;  // how time passes
+  std::shared_ptr<RealTime> realTime;    // real clock's time source; nullptr: the machine's
+  int virtualTicksPerFile = 0;           // virtual clock: ticks each file opened for reading takes
   bool audioDevice = false;              // the sound kit may open an audio device
   std::string captureDir;                // non-empty: write each presented frame as a PNG
   std::string frameHashFile;             // non-empty: log "tick hash" of each presented frame
@@ -60,12 +77,17 @@ const PlatformOptions& platformOptions();
 int64_t platformTicks();  // display refreshes since start-up
 int64_t platformFramesPresented();  // platformPresent calls since start-up
 
-// Tick delivery points.
+// Tick delivery points. Each reads the keyboard first.
 void platformWaitRetrace();     // virtual: one tick; real: waits for and delivers the next tick
-// Shows a frame (the linear frame buffer) on the display and captures it; virtual clock:
-// one tick when no waitRetrace came since the last frame; real clock: the ticks due.
+// Shows a frame (the linear frame buffer) on the display and captures it. At most one
+// frame per tick, as on a screen refreshed at the tick rate: virtual clock: one tick
+// when no waitRetrace came since the last frame; real clock: the ticks due, and when none
+// fell due since the last frame, waits for the next one.
 void platformPresent(const uint8_t* pixels, int width, int height, int bpp);
 void platformMusicPolled();     // real: the ticks due; virtual: none
+// Between show steps, before hooks and counters are replaced: real: the ticks due
+// (delivered to the hook of the step that just ended or the load that ran); virtual: none.
+void platformCatchUp();
 
 // While suspended (the steps before the part a run starts at), ticks come on the virtual
 // clock as fast as possible, frames reach neither the display nor the capture nor the hash

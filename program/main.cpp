@@ -132,6 +132,7 @@ int main(int argc, char** argv) {
   }
   platform.clock = headless || modern.virtualClock ? ClockKind::Virtual : ClockKind::Real;
   platform.audioDevice = !headless && platform.clock == ClockKind::Real;
+  platform.virtualTicksPerFile = kVirtualTicksPerFile;
   platform.holds = modern.holds;
   platform.frameHashFile = modern.frameHashFile;
   resetShowState();

@@ -103,6 +103,15 @@ const ShowStep* showSequence(int& count) {
   return kShowSequence;
 }
 
+void runShowStep(const ShowStep& step) {
+  platformCatchUp();
+  step.action();
+  if (step.resetHook) {
+    platformCatchUp();
+    tickHook = emptyTickHook;
+  }
+}
+
 double processorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 std::vector<ShowPart> showParts() {
@@ -149,8 +158,7 @@ void runShow(const ShowStart& start) {
     const int64_t ticks = platformTicks();
     const int64_t frames = platformFramesPresented();
     const double seconds = start.stepTimes ? processorSeconds() : 0.0;
-    step.action();
-    if (step.resetHook) tickHook = emptyTickHook;
+    runShowStep(step);
     if (start.stepTimes) {
       start.stepTimes->push_back({&step, platformTicks() - ticks, platformFramesPresented() - frames,
                         processorSeconds() - seconds});

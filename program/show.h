@@ -25,6 +25,11 @@ struct ShowStep {
 // The 62 steps in show order.
 const ShowStep* showSequence(int& count);
 
+// Runs one step: first the ticks that fell due since the last step reach the hook and
+// counters of that moment (not the step's new ones), then the step's routine, then, where
+// marked, the ticks due by its end and the reset of tickHook.
+void runShowStep(const ShowStep& step);
+
 // What one step cost: display ticks, frames presented and processor time.
 struct StepTime {
   const ShowStep* step;  // the step measured
@@ -51,7 +56,7 @@ struct ShowStart {
   std::vector<StepTime>* stepTimes = nullptr;  // receives what each step cost
 };
 
-// Runs every step in order, resetting tickHook where marked. Steps before the starting
+// Runs every step in order (runShowStep). Steps before the starting
 // part run with presentation suspended; each run step names its part to the platform.
 // With stepTimes, one StepTime is appended per step as it finishes.
 void runShow(const ShowStart& start = {});

@@ -1,6 +1,7 @@
 // The sound kit's set-up screen: choose the audio output in the window. Enter accepts,
-// Escape (or closing the window) leaves. Without a window, and with "-auto", the
-// preselected output is accepted at once; "-ns" preselects no sound.
+// Escape (or closing the window) leaves. It is shown whatever the sound mode; "-ns"
+// preselects no sound. Without a window nobody can answer it: the keys held by --hold at
+// that moment are taken, then the choice is accepted.
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -49,17 +50,16 @@ void drawScreen(std::vector<uint16_t>& pixels, const uint8_t* font, int selected
 bool runSoundSetupScreen(bool& useDevice) {
   int selected = soundMode == 0 ? 1 : 0;
   Display& display = platformDisplay();
-  if (!display.interactive() || soundMode == 1) {
-    useDevice = selected == 0;
-    return true;
-  }
+  const bool shown = display.interactive();
   std::vector<uint8_t> font(kFontBytes);
-  const bool haveFont = readFontFile(font.data());
+  const bool haveFont = shown && readFontFile(font.data());
   std::vector<uint16_t> pixels(static_cast<size_t>(kScreenWidth) * kScreenHeight);
-  display.setMode(kScreenWidth, kScreenHeight, 15);
+  if (shown) display.setMode(kScreenWidth, kScreenHeight, 15);
   for (;;) {
-    drawScreen(pixels, haveFont ? font.data() : nullptr, selected);
-    display.present(reinterpret_cast<const uint8_t*>(pixels.data()), kScreenWidth, kScreenHeight, 15);
+    if (shown) {
+      drawScreen(pixels, haveFont ? font.data() : nullptr, selected);
+      display.present(reinterpret_cast<const uint8_t*>(pixels.data()), kScreenWidth, kScreenHeight, 15);
+    }
     bool closed = false;
     for (const KeyEvent& event : takeKeyEvents(closed)) {
       if (!event.down) continue;
@@ -71,6 +71,10 @@ bool runSoundSetupScreen(bool& useDevice) {
       if (event.key.code == kKeyUp || event.key.code == kKeyDown) selected = 1 - selected;
     }
     if (closed) return false;
+    if (!shown) {
+      useDevice = selected == 0;
+      return true;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(15));
   }
 }

@@ -4,7 +4,9 @@
 
 #include <cstring>
 
+#include "core/dosfile.h"
 #include "core/timer.h"
+#include "platform/fake_time.h"
 #include "platform/keyboard_map.h"
 #include "platform/platform.h"
 #include "test_util.h"
@@ -121,6 +123,53 @@ TEST(Capture, FramesAreWrittenNamedByTheirTick) {
     EXPECT_EQ(rgb[1], c.g);
     EXPECT_EQ(rgb[2], c.b);
   }
+  resetPlatform();
+}
+
+// Virtual clock: opening a file takes time, so a hold ends where it says while the show
+// loads and presents nothing.
+TEST(Clock, HoldsEndOnTimeWhileFilesAreRead) {
+  test::TempDir dir;
+  test::writeFile(dir / "a.dat", "x");
+  test::ScopedCurrentDir cwd(dir.path());
+  PlatformOptions options;
+  options.holds = {{kKeyBackspace, 2, 3}};
+  options.virtualTicksPerFile = kVirtualTicksPerFile;
+  configurePlatform(options, nullptr);
+  resetTimer();
+  setKeyboardInstalled(true);
+  for (int file = 1; file <= 5; ++file) {
+    std::string contents;
+    ASSERT_TRUE(readDosFile("A.DAT", contents));
+    const int64_t tick = platformTicks();
+    SCOPED_TRACE(tick);
+    EXPECT_EQ(tick, file * kVirtualTicksPerFile);
+    EXPECT_EQ(keyState[kKeyBackspace], tick >= 2 && tick <= 3 ? 1 : 0);
+  }
+  resetPlatform();
+  resetTimer();
+}
+
+// Real clock: a loop that presents without waiting for the retrace shows at most one frame
+// per tick; a frame that took longer is shown at once.
+TEST(Clock, RealClockPresentsAtMostOnceATick) {
+  auto time = std::make_shared<test::FakeTime>();
+  PlatformOptions options;
+  options.clock = ClockKind::Real;
+  options.realTime = time;
+  configurePlatform(options, nullptr);
+  const uint16_t pixels[4] = {};
+  auto present = [&] { platformPresent(reinterpret_cast<const uint8_t*>(pixels), 2, 2, 15); };
+  for (int frame = 1; frame <= 3; ++frame) {
+    present();
+    EXPECT_EQ(platformTicks(), frame);
+  }
+  time->advance(3 * (1'000'000'000'000LL / kDefaultRefreshRate) + 1);  // three ticks while drawing
+  present();
+  EXPECT_EQ(platformTicks(), 6);
+  platformWaitRetrace();
+  present();
+  EXPECT_EQ(platformTicks(), 7);
   resetPlatform();
 }
 

@@ -89,7 +89,7 @@ TEST_F(SoundKit, SetUpScreenChoices) {
       {"Enter accepts the audio output", -1, {press(0x1C)}, false, "", true},
       {"Down then Enter: no sound", -1, {press(0x50), press(0x1C)}, false, "", false},
       {"-ns preselects no sound", 0, {press(0x1C)}, false, "", false},
-      {"-auto accepts at once", 1, {}, false, "", true},
+      {"-auto preselects the audio output and waits", 1, {press(0x1C)}, false, "", true},
       {"Escape leaves", -1, {press(0x50), press(1)}, false,
        ".VRK. - Error Handler -\nUser exit!\nEngine stopped...\n", false},
       {"closing the window leaves", -1, {}, true, ".VRK. - Error Handler -\nUser exit!\nEngine stopped...\n",

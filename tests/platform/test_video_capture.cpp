@@ -214,7 +214,8 @@ TEST(ShowParts, StartingAtAPartReachesTheFramesOfAWholeRun) {
 
 TEST(ShowParts, ListHoldsTheRunStepsInOrderWithRisingTicks) {
   test::TempDir dir;
-  const test::ProgramRun run = runVrk({"--list-parts", "--hold", "escape@0"}, dir.path());
+  // Escape from tick 10, after the sound set-up screen (a key held from tick 0 answers it).
+  const test::ProgramRun run = runVrk({"--list-parts", "--hold", "escape@10"}, dir.path());
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   std::vector<std::string> names;

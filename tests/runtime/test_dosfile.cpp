@@ -37,6 +37,17 @@ TEST(DosFile, ResolvesBackslashesAndLetterCase) {
   EXPECT_FALSE(readDosFile("datas\\none.vpk", contents));
 }
 
+TEST(DosFile, FoldersAreNotOpenedForReading) {
+  test::TempDir dir;
+  test::writeFile(dir / "datas/pic.vpk", "pic");
+  test::ScopedCurrentDir cwd(dir.path());
+  std::string contents;
+  EXPECT_FALSE(readDosFile("DATAS", contents));
+  EXPECT_EQ(openDosFile("datas", "r"), nullptr);
+  EXPECT_EQ(openDosGzFile("datas"), nullptr);
+  EXPECT_TRUE(readDosFile("DATAS\\PIC.VPK", contents));
+}
+
 TEST(DosFile, ResolvesAbsolutePathsCaseInsensitively) {
   test::TempDir dir;
   test::writeFile(dir / "Data/File.TXT", "x");

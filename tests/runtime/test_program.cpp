@@ -42,6 +42,10 @@ void writeShowData(const fs::path& dir) {
   }
 }
 
+// Escape held from a tick after the sound set-up screen (a key held from tick 0 answers
+// that screen): every part ends at once.
+constexpr const char* kSkipShow = "escape@10";
+
 constexpr const char* kBanner = "VRK Engine - The BRISAN Vere Devudov\nVersion 0.6\n";
 
 std::string generalReport(const std::string& message) {
@@ -55,10 +59,10 @@ TEST(Program, ShowSkeletonRunsThroughToTheBanner) {
   struct Case {
     std::vector<std::string> args;
   } cases[] = {
-      {{"--headless", "--step-times", times.string(), "--hold", "escape@0"}},
-      {{"--headless", "--hold", "escape@0-100000", "-ns", "-16bpp", "-double", "-sector"}},  // -sector later: the show (the sector
+      {{"--headless", "--step-times", times.string(), "--hold", kSkipShow}},
+      {{"--headless", "--hold", "escape@10-100000", "-ns", "-16bpp", "-double", "-sector"}},  // -sector later: the show (the sector
                                                                  // mode has its own tests)
-      {{"--data", data.path().string(), "--headless", "--hold", "escape@0"}},
+      {{"--data", data.path().string(), "--headless", "--hold", kSkipShow}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -110,6 +114,22 @@ TEST(Program, FatalReportsTextStreamAndStatus) {
        generalReport("Unable to open initialisation script !\n")},
       {"texture script missing", [](const fs::path& dir) { fs::remove_all(dir / "scenes"); }, {},
        generalReport("Impossible d'ouvrir le script scenes\\intro\\intro.tex\n")},
+      {"-ini names a folder", [](const fs::path&) {}, {"-ini", "datas"},
+       generalReport("Unable to open initialisation script !\n")},
+      {"texture script is a folder",
+       [](const fs::path& dir) {
+         fs::remove(dir / "scenes" / "intro" / "INTRO.TEX");
+         fs::create_directory(dir / "scenes" / "intro" / "intro.tex");
+       },
+       {}, generalReport("Impossible d'ouvrir le script scenes\\intro\\intro.tex\n")},
+      {"first module is a folder",
+       [](const fs::path& dir) {
+         fs::remove(dir / "vemo-1.xm");
+         fs::create_directory(dir / "vemo-1.xm");
+       },
+       {}, generalReport("File vemo-1.xm does not exist\n")},
+      {"Escape held on the sound set-up screen", [](const fs::path&) {}, {"--hold", "escape@0-5"},
+       generalReport("User exit!\n")},
       {"key missing",
        [](const fs::path& dir) { test::writeFile(dir / "scenes" / "intro" / "INTRO.TEX", "SCENE_NAME a.3ds\n"); },
        {},
@@ -133,7 +153,7 @@ TEST(Program, FatalReportsTextStreamAndStatus) {
     test::TempDir data;
     writeShowData(data.path());
     c.damage(data.path());
-    std::vector<std::string> args = {"--headless", "--hold", "escape@0"};
+    std::vector<std::string> args = {"--headless", "--hold", kSkipShow};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const RunResult run = runVrk(data.path(), args);
     EXPECT_EQ(run.status, 255);

@@ -1,0 +1,199 @@
+// The show on the real clock is the show of the virtual clock: ticks that fall due while
+// files load reach the hooks and counters of that moment, an Escape tap ends only the part
+// being played, and the sound set-up screen waits for its answer.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "parts/part_fixture.h"
+#include "platform/fake_time.h"
+#include "program/show.h"
+#include "program/show_state.h"
+#include "program/sound_setup.h"
+
+namespace vrk {
+namespace {
+
+using test::FakeTime;
+using test::kMillisecond;
+
+// Steps run as the show runs them, with the show's own step records.
+void runSteps(const std::vector<int>& numbers) {
+  int count = 0;
+  const ShowStep* steps = showSequence(count);
+  for (int number : numbers) runShowStep(steps[number - 1]);
+}
+
+class ShowClock : public testing::Test {
+ protected:
+  void TearDown() override {
+    slow_.reset();
+    cd_.reset();
+    resetShowState();
+  }
+
+  // The first module prepared in the generated data set on the clock of options, with
+  // every file taking fileCost to open on a real clock.
+  void start(PlatformOptions options, std::unique_ptr<Display> display, int64_t fileCost) {
+    resetShowState();
+    cd_ = std::make_unique<test::ScopedCurrentDir>(test::generatedDataDir());
+    options.virtualTicksPerFile = kVirtualTicksPerFile;  // as the program runs
+    if (options.clock == ClockKind::Real) {
+      time_ = std::make_shared<FakeTime>();
+      options.realTime = time_;
+    }
+    configurePlatform(options, std::move(display));
+    if (time_) slow_ = std::make_unique<test::SlowFiles>(time_, fileCost);
+    soundMode = 1;
+    prepareModule("vemo-1.xm");
+    engineInit();
+  }
+
+  std::shared_ptr<FakeTime> time_;
+  std::unique_ptr<test::SlowFiles> slow_;
+  std::unique_ptr<test::ScopedCurrentDir> cd_;
+};
+
+// The intro loads (six pictures, 100 ms each on the real clock: 42 ticks), the module
+// plays, the intro runs 60 frames: the same frames on both clocks, its fade in from black
+// included, as its first hook tick is its first tick and the music starts with it.
+TEST_F(ShowClock, SlowLoadsKeepThePartsInStepWithTheMusic) {
+  constexpr int kFrames = 60;
+  std::vector<std::vector<uint8_t>> frames[2];
+  const ClockKind clocks[2] = {ClockKind::Virtual, ClockKind::Real};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    PlatformOptions options;
+    options.clock = clocks[i];
+    auto display = std::make_unique<test::ScriptedDisplay>(kFrames, kFrames);
+    test::ScriptedDisplay* shown = display.get();
+    start(options, std::move(display), 100 * kMillisecond);
+    runSteps({1, 6, 7});
+    frames[i] = shown->keptFrames();
+    ASSERT_EQ(frames[i].size(), static_cast<size_t>(kFrames));
+    TearDown();
+  }
+  for (int frame = 0; frame < kFrames; ++frame) {
+    SCOPED_TRACE(frame);
+    ASSERT_TRUE(frames[1][frame] == frames[0][frame]);
+  }
+  // Fading in from black: the second frame is darker than the last.
+  auto brightness = [](const std::vector<uint8_t>& frame) {
+    uint64_t sum = 0;
+    for (size_t p = 0; p + 1 < frame.size(); p += 2) {
+      const unsigned pixel = frame[p] | (frame[p + 1] << 8);
+      sum += ((pixel >> 10) & 31) + ((pixel >> 5) & 31) + (pixel & 31);
+    }
+    return sum;
+  };
+  EXPECT_LT(brightness(frames[0][1]) * 2, brightness(frames[0][kFrames - 1]));
+}
+
+// A display whose Escape goes down and up at given ticks since start-up.
+class EscapeAtTicks : public HeadlessDisplay {
+ public:
+  explicit EscapeAtTicks(std::vector<std::pair<int64_t, bool>> changes) : changes_(std::move(changes)) {}
+  void pollEvents(std::vector<KeyEvent>& events, bool&) override {
+    while (next_ < changes_.size() && changes_[next_].first <= platformTicks()) {
+      events.push_back({ScanCode{static_cast<uint8_t>(kKeyEscape), false}, changes_[next_].second});
+      ++next_;
+    }
+  }
+
+ private:
+  std::vector<std::pair<int64_t, bool>> changes_;
+  size_t next_ = 0;
+};
+
+// Escape goes down at tick 40 while the intro plays and is up three ticks later; the logos
+// load (five file openings), then run until Escape goes down again at tick 100. The tap
+// ends the intro only: the logos run from their load to the second press. On the virtual
+// clock the tap is a --hold range, on the real one key events and slow files.
+TEST_F(ShowClock, EscapeTapEndsOnlyThePartBeingPlayed) {
+  constexpr int64_t kTap = 40, kTapEnd = 42, kSecondPress = 100;
+  for (const ClockKind clock : {ClockKind::Virtual, ClockKind::Real}) {
+    SCOPED_TRACE(clock == ClockKind::Real ? "real clock" : "virtual clock");
+    PlatformOptions options;
+    options.clock = clock;
+    std::unique_ptr<Display> display;
+    if (clock == ClockKind::Virtual) {
+      options.holds = {{kKeyEscape, kTap, kTapEnd}, {kKeyEscape, kSecondPress, -1}};
+      display = std::make_unique<HeadlessDisplay>();
+    } else {
+      display = std::make_unique<EscapeAtTicks>(
+          std::vector<std::pair<int64_t, bool>>{{kTap, true}, {kTapEnd + 1, false}, {kSecondPress, true}});
+    }
+    auto* shown = static_cast<HeadlessDisplay*>(display.get());
+    start(options, std::move(display), 30 * kMillisecond);
+    runSteps({1, 6});
+    ASSERT_LT(platformTicks(), kTap);
+    runSteps({7});  // the intro, until the tap
+    EXPECT_EQ(platformTicks(), kTap);
+    const int introFrames = shown->presentedFrames();
+    runSteps({5});  // the logos load while the key goes up
+    EXPECT_GT(platformTicks(), kTapEnd);
+    runSteps({9});  // the logos run until the second press
+    EXPECT_EQ(platformTicks(), kSecondPress);
+    EXPECT_GT(shown->presentedFrames() - introFrames, 40);
+    TearDown();
+  }
+}
+
+// A window that answers the set-up screen with Enter after some looks at the keyboard.
+class AnsweringWindow : public HeadlessDisplay {
+ public:
+  explicit AnsweringWindow(int polls) : polls_(polls) {}
+  bool interactive() const override { return true; }
+  void pollEvents(std::vector<KeyEvent>& events, bool&) override {
+    if (++seen_ == polls_) events.push_back({ScanCode{0x1C, false}, true});
+  }
+  int seen() const { return seen_; }
+
+ private:
+  int polls_;
+  int seen_ = 0;
+};
+
+TEST_F(ShowClock, SoundSetUpScreenIsShownWhateverTheSoundMode) {
+  resetShowState();
+  // In a window it waits for the answer, sound mode 1 (the generated VRK.INI) included.
+  auto window = std::make_unique<AnsweringWindow>(3);
+  AnsweringWindow* shown = window.get();
+  configurePlatform(PlatformOptions{}, std::move(window));
+  soundMode = 1;
+  bool useDevice = false;
+  EXPECT_TRUE(runSoundSetupScreen(useDevice));
+  EXPECT_EQ(shown->seen(), 3);
+  EXPECT_GT(shown->presentedFrames(), 0);
+  EXPECT_TRUE(useDevice);
+  // Headless, the keys held at that moment answer it, else its choice is taken at once.
+  struct Case {
+    int mode;
+    std::vector<KeyHold> holds;
+    bool accepted;
+    bool device;
+  } cases[] = {
+      {1, {}, true, true},
+      {0, {}, true, false},
+      {1, {{0x50, 0, 0}}, true, false},  // Down: "No sound"
+      {1, {{kKeyEscape, 0, -1}}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    PlatformOptions options;
+    options.holds = c.holds;
+    configurePlatform(options, nullptr);
+    soundMode = c.mode;
+    useDevice = !c.device;
+    EXPECT_EQ(runSoundSetupScreen(useDevice), c.accepted);
+    if (c.accepted) {
+      EXPECT_EQ(useDevice, c.device);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vrk
