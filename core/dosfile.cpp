@@ -26,6 +26,8 @@ bool pathExists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
+// A folder opens for reading on this system but reads as nothing; where a file is wanted
+// it counts as a file that cannot be opened, as on the show's own system.
 // Splits on '/' keeping empty leading component for absolute paths.
 std::vector<std::string> splitComponents(const std::string& path) {
   std::vector<std::string> parts;

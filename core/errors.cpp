@@ -53,6 +53,12 @@ void systemError(std::string_view message, int code) {
   throw error;
 }
 
+void reportDamagedFile(std::string_view fileName) {
+  std::fprintf(stderr, "Attention : le fichier %.*s est endommage, le reste de l'image est laisse a zero\n",
+               static_cast<int>(fileName.size()), fileName.data());
+  std::fflush(stderr);
+}
+
 std::string formatFatalReport(const FatalError& error) {
   switch (error.kind) {
     case FatalKind::General:

@@ -39,6 +39,10 @@ struct FatalError : std::exception {
 // Video and system service failure: message without newline and a code.
 [[noreturn]] void systemError(std::string_view message, int code);
 
+// Not a failure: a reader that decoded what a damaged file held and left the rest zero
+// names the file once on the standard error stream, so the show goes on.
+void reportDamagedFile(std::string_view fileName);
+
 // The exact text of a report, as printed (System goes to standard error, every other form
 // to standard output).
 std::string formatFatalReport(const FatalError& error);

@@ -200,6 +200,8 @@ struct Scene {
   Texture* rawtext;
   uint8_t* rawTextDataStart;   // 16-bit texel block
   uint8_t* rawTextData8Start;  // 8-bit texel block
+  int32_t firstLensSlot;       // texture slot of the first lens-flare picture
+  int32_t nbrLensPicture;      // lens-flare pictures, in the slots after the first one
   int32_t trackLoaded;         // 1 when a precalculated track is loaded
   int32_t** precaBuffer;       // nbrobj rows of nbrframe visibility flags
   uint32_t memUsed;            // bytes of the large allocations

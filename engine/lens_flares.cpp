@@ -7,8 +7,15 @@
 #include "core/errors.h"
 #include "core/settings.h"
 #include "engine/scene.h"
+#include "engine/texture_script.h"
 
 namespace vrk {
+
+namespace {
+// Longer cycles are refused as an allocation failure, at once and on any machine: no
+// script holds that many values, and a damaged count would otherwise ask for gigabytes.
+constexpr int kMaxLensFrames = 1 << 20;
+}  // namespace
 
 int vrk_getFrameRate(const char* scriptName) {
   ScriptReader script;
@@ -53,17 +60,24 @@ void vrk_readAndModifyLensFlares() {
     if (frames < 1) fatalErrorf("NBR_FRAME %d de la lumiere %d : il faut au moins une image\n", frames, i);
     std::free(light.frame);
     light.nbrLensFrame = 0;
-    light.frame = static_cast<int32_t*>(std::calloc(static_cast<size_t>(frames), sizeof(int32_t)));
+    light.frame = nullptr;
+    if (frames <= kMaxLensFrames) {
+      light.frame = static_cast<int32_t*>(std::calloc(static_cast<size_t>(frames), sizeof(int32_t)));
+    }
     if (!light.frame) fatalErrorf("malloc failure - S.omniLight[%d].frame in vrk_readAndModifyLensFlares\n", i);
     light.nbrLensFrame = frames;
     vrk_lensTools_searchString(script, "LENS_MAP");
     for (int f = 0; f < frames; ++f) {
       int value = 0;
       script.readInt(value);
-      const int32_t slot = base + value;
-      // A drawn flare must show a loaded picture.
-      if (light.active && (slot < 0 || slot >= s.nbrmaterial)) {
-        fatalErrorf("LENS_MAP %d de la lumiere %d ne designe aucune texture chargee\n", value, i);
+      int32_t slot = base + value;
+      // A drawn flare shows a loaded picture: values up to the number of lens pictures
+      // are accepted, as the texture reader accepts them.
+      if (light.active) {
+        if (value > s.nbrLensPicture || slot < 0) {
+          fatalErrorf("LENS_MAP %d de la lumiere %d ne designe aucune texture chargee\n", value, i);
+        }
+        slot = lastLensPictureAtMost(s, slot);
       }
       light.frame[f] = slot;
     }

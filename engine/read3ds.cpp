@@ -537,6 +537,20 @@ class Reader3ds {
   int depth_ = 0;
 };
 
+// A vertex list may come again after the face list and replace the vertices the faces
+// were checked against: every face is checked once more against the mesh as it is now.
+void checkFaceVertices(const Scene& s) {
+  for (int32_t m = 0; m < s.nbrmesh; ++m) {
+    const Mesh& mesh = s.mesh[m];
+    for (int32_t f = 0; f < mesh.nbrface; ++f) {
+      const Face& face = mesh.face[f];
+      if (face.a >= mesh.nbrvertex || face.b >= mesh.nbrvertex || face.c >= mesh.nbrvertex) {
+        sceneReaderError("ERROR : Face vertex index out of range !\n");
+      }
+    }
+  }
+}
+
 // Post-processing step 1: the first rotation key of every mesh means no rotation.
 void clearFirstMeshRotations(Scene& s) {
   for (int32_t m = 0; m < s.nbrmesh; ++m) {
@@ -626,6 +640,7 @@ void forgetSceneArrays(Scene& s) {
   s.rawtext = nullptr;
   s.rawTextDataStart = nullptr;
   s.rawTextData8Start = nullptr;
+  s.firstLensSlot = s.nbrLensPicture = 0;
   s.trackLoaded = 0;
   s.precaBuffer = nullptr;
 }
@@ -644,6 +659,7 @@ void read3dsFile(const char* fileName, Scene& scene, int frameRateFactor) {
   try {
     Reader3ds reader(data, scene);
     reader.readMain();
+    checkFaceVertices(scene);
     // Faces that no material group names use material 0, which must exist.
     if (scene.nbrmaterial == 0 && scene.nbrface > 0) appendElement(scene.material, scene.nbrmaterial);
     clearFirstMeshRotations(scene);

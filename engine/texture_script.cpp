@@ -184,6 +184,8 @@ void vrk_readTextureScript(const char* scriptName) {
     const std::string name = script.readWord();
     loadPicture(source, TextureDepth::Bits16, slots.take(TextureDepth::Bits16), name);
   }
+  s.firstLensSlot = firstLens;
+  s.nbrLensPicture = lensPictures;
 
   for (int32_t i = 0; i < s.nbromni; ++i) {
     script.findKeyword("LENS_MAP");
@@ -192,11 +194,8 @@ void vrk_readTextureScript(const char* scriptName) {
     if (value > lensPictures) {
       fatalError("Attention index lensMap trop grand compare au nombre de texture r\x82" "ellement charge\n");
     }
-    // One past the last lens picture shows the last one; a value before the first slot
-    // names no picture at all.
-    if (value == lensPictures && lensPictures > 0) value = lensPictures - 1;
     if (firstLens + value < 0) fatalErrorf("LENS_MAP %d de la lumiere %d ne designe aucune texture\n", value, i);
-    s.omniLight[i].lensMap = firstLens + value;
+    s.omniLight[i].lensMap = lastLensPictureAtMost(s, firstLens + value);
   }
 }
 

@@ -45,6 +45,15 @@ enum class TextureDepth { Bits8, Bits16 };
 void vrk_loadPcxTexture(TextureDepth depth, Texture& slot, const char* path);
 void vrk_loadPackedTexture(TextureDepth depth, Texture& slot, const char* path);
 
+// The texture reader's LENS_MAP and the flare cycles agree on the slots past the last
+// lens-flare picture (a value equal to the number of pictures, or a cycle shifted by a
+// FILE word in a comment): they show the last picture, or none (-1) when there is none.
+inline int32_t lastLensPictureAtMost(const Scene& s, int32_t slot) {
+  const int32_t last = s.firstLensSlot + s.nbrLensPicture - 1;
+  if (slot <= last) return slot;
+  return s.nbrLensPicture > 0 ? last : -1;
+}
+
 // RGB555 of a palette entry (top five bits of each component).
 inline uint16_t paletteColor555(const uint8_t* palette, int index) {
   const uint8_t* rgb = palette + 3 * index;

@@ -3,7 +3,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include <libimagequant.h>
 
 #include "core/bytes.h"
 #include "core/dosfile.h"
@@ -16,38 +20,149 @@ constexpr size_t kHeaderSize = 128;        // encoded pixels start here
 constexpr size_t kPaletteSize = 768;       // last bytes of the file
 constexpr uint8_t kRunMarker = 0xC0;       // both top bits set: a run count follows
 constexpr uint8_t kRunLengthMask = 0x3F;
-constexpr size_t kMaxRunLength = 63;       // pixels one encoded byte can stand for
+constexpr int kTrueColourPlanes = 3;       // red, green and blue planes of 8 bits each
+constexpr int kPaletteColours = 256;
+// Larger pictures are refused as an allocation failure: far beyond anything the show
+// reads (its pictures are 256 x 256), and a damaged box would otherwise ask for gigabytes.
+constexpr size_t kMaxPixels = size_t{1} << 22;
 
-[[noreturn]] void failTruncated(std::string_view fileName) {
-  fatalErrorf("Erreur in vrk_loadPCX- Le fichier %.*s est incomplet\n", static_cast<int>(fileName.size()),
-              fileName.data());
+struct PcxHeader {
+  int bitsPerPixel;
+  int planes;
+  int width;
+  int height;
+  int bytesPerLine;  // encoded bytes of one plane of a row (used for true colour only)
+};
+
+// Header fields; bytes the file does not have read as zero.
+PcxHeader readHeader(const std::string& bytes) {
+  uint8_t field[kHeaderSize] = {};
+  std::memcpy(field, bytes.data(), bytes.size() < kHeaderSize ? bytes.size() : kHeaderSize);
+  PcxHeader header;
+  header.bitsPerPixel = field[3];
+  header.planes = field[65];
+  header.width = readLe16(field + 8) - readLe16(field + 4) + 1;
+  header.height = readLe16(field + 10) - readLe16(field + 6) + 1;
+  header.bytesPerLine = readLe16(field + 66);
+  return header;
 }
 
-// Decodes height rows of width pixels from the encoded bytes [begin, end). A run that
-// passes the end of a row is written only up to the row's end (the next row starts
-// afresh at its own first pixel, so what spilled over would be overwritten anyway; on
-// the last row it would fall outside the surface).
-void decodeRows(const uint8_t* data, size_t dataSize, uint8_t* surface, int width, int height,
-                std::string_view fileName) {
-  size_t in = 0;
-  for (int y = 0; y < height; ++y) {
-    uint8_t* row = surface + static_cast<size_t>(y) * static_cast<size_t>(width);
+// The run-length stream from the end of the header to the end of the file. A picture
+// that needs more bytes than the file has, or that reads into the palette, is damaged.
+class RunStream {
+ public:
+  RunStream(const std::string& bytes)
+      : data_(reinterpret_cast<const uint8_t*>(bytes.data())),
+        size_(bytes.size()),
+        pos_(kHeaderSize),
+        paletteStart_(bytes.size() >= kPaletteSize ? bytes.size() - kPaletteSize : 0) {}
+
+  // Decodes one line of count bytes. A run longer than the rest of the line ends it (its
+  // surplus would start the next line, which decodes count bytes of its own). Returns
+  // false when the file ended first; the rest of the line is then zero.
+  bool decodeLine(uint8_t* line, int count) {
     int x = 0;
-    while (x < width) {
-      if (in >= dataSize) failTruncated(fileName);
-      uint8_t value = data[in++];
+    while (x < count) {
+      if (pos_ >= size_ || (data_[pos_] >= kRunMarker && pos_ + 1 >= size_)) {
+        std::memset(line + x, 0, static_cast<size_t>(count - x));
+        pos_ = size_;
+        return false;
+      }
+      uint8_t value = data_[pos_++];
       int run = 1;
       if (value >= kRunMarker) {
         run = value & kRunLengthMask;
-        if (in >= dataSize) failTruncated(fileName);
-        value = data[in++];
+        value = data_[pos_++];
       }
-      const int kept = run < width - x ? run : width - x;
-      std::memset(row + x, value, static_cast<size_t>(kept));
+      const int kept = run < count - x ? run : count - x;
+      std::memset(line + x, value, static_cast<size_t>(kept));
       x += run;
     }
+    return true;
+  }
+
+  bool readIntoPalette() const { return pos_ > paletteStart_; }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_;
+  size_t paletteStart_;
+};
+
+[[noreturn]] void failSurfaceAllocation(std::string_view fileName) {
+  fatalErrorf("Impossible d'allocationner surfaceBuffer pour %.*s\n", static_cast<int>(fileName.size()),
+              fileName.data());
+}
+
+// One plane of palette indices: height rows of width pixels. Returns false when the file
+// ended before the picture did (the rows not decoded are zero).
+bool decodeIndexed(RunStream& stream, uint8_t* surface, const PcxHeader& header) {
+  const size_t width = static_cast<size_t>(header.width);
+  for (int y = 0; y < header.height; ++y) {
+    uint8_t* row = surface + static_cast<size_t>(y) * width;
+    if (!stream.decodeLine(row, header.width)) {
+      const size_t done = static_cast<size_t>(y + 1) * width;
+      std::memset(surface + done, 0, width * static_cast<size_t>(header.height) - done);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Three planes a row (red, green, blue, each bytesPerLine bytes) into RGBA pixels.
+// Returns false when the file ended before the picture did (the rest is black).
+bool decodeTrueColour(RunStream& stream, std::vector<uint8_t>& rgba, const PcxHeader& header) {
+  const int planeBytes = header.bytesPerLine >= header.width ? header.bytesPerLine : header.width;
+  std::vector<uint8_t> line(static_cast<size_t>(planeBytes) * kTrueColourPlanes, 0);
+  rgba.assign(static_cast<size_t>(header.width) * static_cast<size_t>(header.height) * 4, 0);
+  bool complete = true;
+  for (int y = 0; y < header.height && complete; ++y) {
+    complete = stream.decodeLine(line.data(), static_cast<int>(line.size()));
+    uint8_t* out = rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(header.width) * 4;
+    for (int x = 0; x < header.width; ++x) {
+      for (int c = 0; c < kTrueColourPlanes; ++c) out[4 * x + c] = line[static_cast<size_t>(c * planeBytes + x)];
+      out[4 * x + 3] = 255;
+    }
+  }
+  return complete;
+}
+
+struct LiqDeleter {
+  void operator()(liq_attr* a) const { liq_attr_destroy(a); }
+  void operator()(liq_image* i) const { liq_image_destroy(i); }
+  void operator()(liq_result* r) const { liq_result_destroy(r); }
+};
+
+// Reduces an RGBA picture to at most 256 colours: indices into surface, the colours into
+// palette (entries the picture does not need are black).
+void reduceColours(std::vector<uint8_t>& rgba, const PcxHeader& header, uint8_t* surface, uint8_t* palette,
+                   std::string_view fileName) {
+  std::unique_ptr<liq_attr, LiqDeleter> attr(liq_attr_create());
+  if (!attr) failSurfaceAllocation(fileName);
+  liq_set_max_colors(attr.get(), kPaletteColours);
+  std::unique_ptr<liq_image, LiqDeleter> image(
+      liq_image_create_rgba(attr.get(), rgba.data(), header.width, header.height, 0));
+  if (!image) failSurfaceAllocation(fileName);
+  liq_result* raw = nullptr;
+  if (liq_image_quantize(image.get(), attr.get(), &raw) != LIQ_OK) failSurfaceAllocation(fileName);
+  std::unique_ptr<liq_result, LiqDeleter> result(raw);
+  const size_t pixelCount = static_cast<size_t>(header.width) * static_cast<size_t>(header.height);
+  if (liq_write_remapped_image(result.get(), image.get(), surface, pixelCount) != LIQ_OK) {
+    failSurfaceAllocation(fileName);
+  }
+  const liq_palette* colours = liq_get_palette(result.get());
+  std::memset(palette, 0, kPaletteSize);
+  for (unsigned i = 0; i < colours->count && i < static_cast<unsigned>(kPaletteColours); ++i) {
+    palette[3 * i] = colours->entries[i].r;
+    palette[3 * i + 1] = colours->entries[i].g;
+    palette[3 * i + 2] = colours->entries[i].b;
   }
 }
+
+struct FreeDeleter {
+  void operator()(uint8_t* p) const { std::free(p); }
+};
 
 }  // namespace
 
@@ -56,66 +171,63 @@ PcxSize vrk_loadPCX(std::string_view fileName, uint8_t** surface, uint8_t** pale
   if (!readDosFile(fileName, bytes)) {
     fatalErrorf("Impossible d'ouvrir le ficher %.*s\n", static_cast<int>(fileName.size()), fileName.data());
   }
-  // A 256-colour file holds at least the header and the palette.
-  if (bytes.size() < kHeaderSize + kPaletteSize) failTruncated(fileName);
-
-  const uint8_t bitsPerPixel = static_cast<uint8_t>(bytes[3]);
-  const uint8_t planes = static_cast<uint8_t>(bytes[65]);
-  // A true-colour picture (three planes of 8 bits) is not a 256-colour one either.
-  if (bitsPerPixel != 8 || planes > 1) fatalError("Erreur in vrk_loadPCX- Cette image n'est pas en 256 couleurs\n");
-
-  const auto* header = reinterpret_cast<const uint8_t*>(bytes.data());
-  const int xMin = readLe16(header + 4);
-  const int yMin = readLe16(header + 6);
-  const int xMax = readLe16(header + 8);
-  const int yMax = readLe16(header + 10);
-  const int width = xMax - xMin + 1;
-  const int height = yMax - yMin + 1;
-  if (width <= 0 || height <= 0) {
+  const PcxHeader header = readHeader(bytes);
+  if (header.bitsPerPixel != 8) fatalError("Erreur in vrk_loadPCX- Cette image n'est pas en 256 couleurs\n");
+  if (header.width <= 0 || header.height <= 0) {
     fatalErrorf("Erreur in vrk_loadPCX- Dimensions invalides dans %.*s\n", static_cast<int>(fileName.size()),
                 fileName.data());
   }
-
-  // The encoded rows lie between the header and the palette; a picture larger than those
-  // bytes could describe even as full runs cannot be complete.
-  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data()) + kHeaderSize;
-  const size_t dataSize = bytes.size() - kHeaderSize - kPaletteSize;
-  const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
-  if (pixelCount > dataSize / 2 * kMaxRunLength + dataSize % 2) failTruncated(fileName);
-
+  const size_t pixelCount = static_cast<size_t>(header.width) * static_cast<size_t>(header.height);
   if (*surface && surfaceCapacity != 0 && pixelCount > surfaceCapacity) {
     fatalErrorf("Erreur in vrk_loadPCX- L'image %.*s est trop grande (%dx%d)\n", static_cast<int>(fileName.size()),
-                fileName.data(), width, height);
+                fileName.data(), header.width, header.height);
   }
-  const bool newSurface = *surface == nullptr;
-  uint8_t* target = *surface;
-  if (newSurface) {
-    target = static_cast<uint8_t*>(std::malloc(pixelCount));
-    if (!target) {
-      fatalErrorf("Impossible d'allocationner surfaceBuffer pour %.*s\n", static_cast<int>(fileName.size()),
-                  fileName.data());
-    }
-  }
-  try {
-    decodeRows(data, dataSize, target, width, height, fileName);
-  } catch (...) {
-    if (newSurface) std::free(target);
-    throw;
-  }
+  if (pixelCount > kMaxPixels) failSurfaceAllocation(fileName);
 
+  std::unique_ptr<uint8_t, FreeDeleter> ownSurface;
+  uint8_t* target = *surface;
+  if (!target) {
+    ownSurface.reset(static_cast<uint8_t*>(std::malloc(pixelCount)));
+    if (!ownSurface) failSurfaceAllocation(fileName);
+    target = ownSurface.get();
+  }
+  std::unique_ptr<uint8_t, FreeDeleter> ownPalette;
   uint8_t* paletteTarget = *palette;
   if (!paletteTarget) {
-    paletteTarget = static_cast<uint8_t*>(std::malloc(kPaletteSize));
-    if (!paletteTarget) {
-      if (newSurface) std::free(target);
+    ownPalette.reset(static_cast<uint8_t*>(std::malloc(kPaletteSize)));
+    if (!ownPalette) {
       fatalErrorf("Impossible d'allocationner la palette pour %.*s\n", static_cast<int>(fileName.size()),
                   fileName.data());
     }
+    paletteTarget = ownPalette.get();
   }
-  std::memcpy(paletteTarget, bytes.data() + bytes.size() - kPaletteSize, kPaletteSize);
+
+  // The palette is the last 768 bytes; a file shorter than that has none (black). A
+  // true-colour picture has none either: its colours are chosen below.
+  if (bytes.size() >= kPaletteSize) {
+    std::memcpy(paletteTarget, bytes.data() + bytes.size() - kPaletteSize, kPaletteSize);
+  } else {
+    std::memset(paletteTarget, 0, kPaletteSize);
+  }
+
+  // A damaged file decodes as far as it goes; the rest of the picture is zero.
+  RunStream stream(bytes);
+  bool damaged = false;
+  if (header.planes == kTrueColourPlanes) {
+    std::vector<uint8_t> rgba;
+    damaged = !decodeTrueColour(stream, rgba, header) || bytes.size() < kHeaderSize;
+    reduceColours(rgba, header, target, paletteTarget, fileName);
+  } else {
+    damaged = !decodeIndexed(stream, target, header) || stream.readIntoPalette() ||
+              bytes.size() < kHeaderSize + kPaletteSize;
+  }
+  if (damaged) reportDamagedFile(fileName);
+
+  ownSurface.release();
+  ownPalette.release();
   *surface = target;
   *palette = paletteTarget;
-  return {width, height};
+  return {header.width, header.height};
 }
 
 }  // namespace vrk

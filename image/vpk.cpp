@@ -17,7 +17,7 @@ namespace vrk {
 namespace {
 
 constexpr size_t kVpk8PixelOffset = kVpkHeaderSize + kVpkPaletteSize;  // 800
-constexpr unsigned kReadChunk = 1u << 20;                              // gzread takes an unsigned count
+constexpr unsigned kReadChunk = 1u << 15;  // read in steps, so a damaged stream keeps what came before the damage
 
 struct FreeDeleter {
   void operator()(void* p) const { std::free(p); }
@@ -37,23 +37,22 @@ MallocBuffer allocate(size_t size, size_t padding = 0) {
   return MallocBuffer(static_cast<uint8_t*>(std::malloc(total ? total : 1)));
 }
 
-// Reads up to count decompressed bytes and zeroes whatever the file does not supply.
-// Returns how many bytes came from the file. A damaged stream is fatal.
+// Reads up to count decompressed bytes and zeroes whatever the file does not supply: a
+// short stream, or a damaged one, which is read up to the damage. Either is reported once
+// on the error stream and the picture goes on. Returns how many bytes came from the file.
 size_t readGzZeroFilled(gzFile file, uint8_t* destination, size_t count, std::string_view fileName) {
   size_t done = 0;
+  bool damaged = false;
   while (done < count) {
     const unsigned chunk = static_cast<unsigned>(count - done < kReadChunk ? count - done : kReadChunk);
     const int got = gzread(file, destination + done, chunk);
-    if (got < 0) {
-      int code = 0;
-      const char* reason = gzerror(file, &code);
-      fatalErrorf("gzread error : %.*s : %s\n", static_cast<int>(fileName.size()), fileName.data(), reason);
-    }
-    if (got == 0) break;
+    if (got < 0) damaged = true;
+    if (got <= 0) break;
     done += static_cast<size_t>(got);
     noteFileActivity(FileActivity::Read);
   }
   std::memset(destination + done, 0, count - done);
+  if (damaged || done < count) reportDamagedFile(fileName);
   return done;
 }
 

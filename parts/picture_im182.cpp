@@ -23,7 +23,6 @@ PictureIm182State ringsPart;
 
 namespace {
 
-constexpr size_t kScreenBytes = kScreenPixels * 2;
 constexpr size_t kWidePictureBytes = size_t{kRingsPictureWidth} * kScreenHeight * 2;
 constexpr size_t kPointFloats = size_t{kRings} * kRingPoints * 3;
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "core/errors.h"
 #include "engine/lens_flares.h"
@@ -13,12 +15,16 @@ namespace {
 
 using namespace vrk::test;
 
+// Lights and texture slots; the lens pictures are the slots from firstLens on (by
+// default every slot).
 struct LightScene {
   Scene s{};
-  LightScene(int lights, int slots) {
+  LightScene(int lights, int slots, int firstLens = 0, int lensPictures = -1) {
     s.nbromni = lights;
     s.omniLight = static_cast<OmniLight*>(std::calloc(lights + 1, sizeof(OmniLight)));
     s.nbrmaterial = slots;
+    s.firstLensSlot = firstLens;
+    s.nbrLensPicture = lensPictures < 0 ? slots - firstLens : lensPictures;
     currentScene = &s;
   }
   ~LightScene() { freeSceneArrays(s); }
@@ -76,6 +82,9 @@ TEST_F(LensFlares, ReaderFailuresTable) {
        FatalKind::General, "NBR_FRAME 0 de la lumiere 0 : il faut au moins une image\n"},
       {"SPEED 0", 1, "OMNI_LIGHT FUNCTION X RADIUS1 1 RADIUS2 1 SCALE_X 1 SCALE_Y 1 NBR_FRAME 1 LENS_MAP 0 SPEED 0",
        FatalKind::General, "SPEED 0 de la lumiere 0 : il faut au moins 1\n"},
+      {"cycle too long for any machine", 1,
+       "OMNI_LIGHT FUNCTION X RADIUS1 1 RADIUS2 1 SCALE_X 1 SCALE_Y 1 NBR_FRAME 2000000000 LENS_MAP 0 SPEED 1",
+       FatalKind::General, "malloc failure - S.omniLight[0].frame in vrk_readAndModifyLensFlares\n"},
       {"cycle beyond the slots", 1, "OMNI_LIGHT FUNCTION X RADIUS1 1 RADIUS2 1 SCALE_X 1 SCALE_Y 1 NBR_FRAME 1 LENS_MAP 9 SPEED 1",
        FatalKind::General, "LENS_MAP 9 de la lumiere 0 ne designe aucune texture chargee\n"},
   };
@@ -95,6 +104,33 @@ TEST_F(LensFlares, ReaderFailuresTable) {
                   std::string::npos);
       }
     }
+  }
+}
+
+TEST_F(LensFlares, SlotsPastTheLastPictureShowTheLastOne) {
+  struct Case {
+    const char* label;
+    int slots, firstLens, lensPictures;
+    std::string script;
+    std::vector<int32_t> frames;
+  } cases[] = {
+      // Two material pictures, then three lens pictures in slots 2 to 4.
+      {"value equal to the number of pictures", 5, 2, 3, "FILE a FILE b", {4, 2, 4}},
+      // The comment's FILE word moves every picture one slot on; 2 lands past the last.
+      {"FILE word in a comment", 5, 2, 3, "FILE a /* FILE x */ FILE b", {4, 3, 4}},
+      // Without lens pictures a flare has nothing to show.
+      {"no lens pictures", 2, 2, 0, "FILE a FILE b", {-1, -1, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const int last = c.lensPictures;
+    write(c.script + "\nOMNI_LIGHT FUNCTION ON RADIUS1 1 RADIUS2 1 SCALE_X 1 SCALE_Y 1 NBR_FRAME 3 LENS_MAP " +
+          std::to_string(last) + " 0 " + std::to_string(last > 0 ? last - 1 : 0) + " SPEED 1\n");
+    ScopedCurrentDir cd(dir_.path());
+    LightScene scene(1, c.slots, c.firstLens, c.lensPictures);
+    vrk_readAndModifyLensFlares();
+    const OmniLight& light = scene.s.omniLight[0];
+    EXPECT_EQ(std::vector<int32_t>(light.frame, light.frame + light.nbrLensFrame), c.frames);
   }
 }
 

@@ -324,6 +324,12 @@ TEST(Read3ds, MalformedFilesEndInTheReaderReport) {
       {"face index beyond the vertices",
        mainChunk(namedObject("A", meshChunk({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 7})), ""),
        "ERROR : Face vertex index out of range !\n"},
+      {"second vertex list after the faces, too short for them",
+       mainChunk(namedObject("A", chunk(0x4100, chunk(0x4110, le16(3) + point(0, 0, 0) + point(1, 0, 0) + point(0, 1, 0)) +
+                                                    chunk(0x4120, le16(1) + le16(0) + le16(1) + le16(2) + le16(0)) +
+                                                    chunk(0x4110, le16(1) + point(0, 0, 0)))),
+                 ""),
+       "ERROR : Face vertex index out of range !\n"},
       {"vertices outside a mesh", mainChunk(chunk(0x4110, le16(0)), ""),
        "ERROR : vertex list outside a triangle mesh !\n"},
       {"mesh outside an object", mainChunk(chunk(0x4100, ""), ""), "ERROR : triangle mesh outside a named object !\n"},
@@ -338,6 +344,25 @@ TEST(Read3ds, MalformedFilesEndInTheReaderReport) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(readerMessage(c.bytes), banner + c.message + "\nProgram Aborted\n");
   }
+}
+
+TEST(Read3ds, SecondVertexListReplacesTheFirst) {
+  // A later vertex list with enough vertices for the faces is taken as it is.
+  const std::string bytes = mainChunk(
+      namedObject("A", chunk(0x4100, chunk(0x4110, le16(3) + point(0, 0, 0) + point(1, 0, 0) + point(0, 1, 0)) +
+                                         chunk(0x4120, le16(1) + le16(0) + le16(1) + le16(2) + le16(0)) +
+                                         chunk(0x4110, le16(3) + point(0, 0, 0) + point(2, 0, 0) + point(0, 0, 2)))),
+      "");
+  TempDir dir;
+  writeFile(dir / "again.3ds", bytes);
+  ReadScene r;
+  r.read((dir / "again.3ds").string());
+  ASSERT_EQ(r.s.mesh[0].nbrvertex, 3);
+  EXPECT_EQ(r.s.mesh[0].vertex[1].pos[0], 2.0f);
+  // The face (0, 0, 0) (2, 0, 0) (0, 0, 2) in file axes lies in the engine's x-y plane
+  // (the first list's face would have faced -y).
+  EXPECT_EQ(r.s.mesh[0].face[0].normal[2], -1.0f);
+  EXPECT_EQ(r.s.mesh[0].face[0].normal[1], 0.0f);
 }
 
 TEST(Read3ds, DeepNestingRefused) {

@@ -180,6 +180,22 @@ TEST_F(SceneLoad, LightSceneFlareAndEmptyScene) {
   EXPECT_EQ(scene.omniLight[0].lensMap, 0);
   sceneRelease(scene);
 
+  // LENS_MAP equal to the number of lens pictures, and a FILE word in a comment that moves
+  // the cycle one slot on: every slot past the last lens picture shows the last one.
+  writeFile(dir_ / "last.tex",
+            "VERSION 13 FRAME_RATE 1 FOG NO\n"
+            "MATERIAL COMPRESSION 1 DIRECTORY d\\ RENDER_TYPE 1 COLOR 255 255 255\n"
+            "/* FILE old */ LENS_TEXTURE FLARE1 LENS_TEXTURE FLARE2\n"
+            "OMNI_LIGHT FUNCTION ON RADIUS1 2 RADIUS2 1 SCALE_X 1 SCALE_Y 1 NBR_FRAME 3 LENS_MAP 2 0 1 SPEED 1\n");
+  setSceneFiles("lamp.3ds", "last.tex");
+  Scene last{};
+  load(last);
+  EXPECT_EQ(last.omniLight[0].lensMap, 1);
+  ASSERT_EQ(last.omniLight[0].nbrLensFrame, 3);
+  EXPECT_EQ((std::vector<int32_t>(last.omniLight[0].frame, last.omniLight[0].frame + 3)),
+            (std::vector<int32_t>{1, 1, 1}));
+  sceneRelease(last);
+
   // A scene with a camera only: two empty sort buffers, no texture slots.
   writeFile(dir_ / "empty.3ds", mainChunk(namedObject("Camera01", cameraChunk(0, -100, 0, 0, 0, 0)), ""));
   writeFile(dir_ / "empty.tex", "VERSION 13 FRAME_RATE 1 FOG NO COMPRESSION 0 DIRECTORY x");

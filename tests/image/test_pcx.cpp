@@ -171,18 +171,15 @@ TEST(Pcx, RunsAcrossRowEndsAndEmptyRuns) {
 
 TEST(Pcx, MalformedFilesEndInClearMessages) {
   test::TempDir dir;
-  const std::string notFound = (dir / "none.pcx").string();
   struct Case {
     const char* name;
     std::string content;
     std::string expected;  // message start
   } cases[] = {
       {"four bits", makePcx(2, 2, "\x01\x02\x03\x04", 4), "Erreur in vrk_loadPCX- Cette image n'est pas en 256 couleurs\n"},
-      {"three planes", makePcx(2, 2, "\x01\x02\x03\x04", 8, 3),
-       "Erreur in vrk_loadPCX- Cette image n'est pas en 256 couleurs\n"},
-      {"short", std::string(200, '\x08'), "Erreur in vrk_loadPCX- Le fichier"},
-      {"truncated rows", makePcx(4, 4, "\xC4\x01"), "Erreur in vrk_loadPCX- Le fichier"},
-      {"huge box", makePcx(60000, 60000, "\x01"), "Erreur in vrk_loadPCX- Le fichier"},
+      {"empty", "", "Erreur in vrk_loadPCX- Cette image n'est pas en 256 couleurs\n"},
+      // A box no memory holds, in a file of a few bytes: the allocation report at once.
+      {"huge box", makePcx(60000, 60000, "\x01"), "Impossible d'allocationner surfaceBuffer pour "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -206,22 +203,95 @@ TEST(Pcx, MalformedFilesEndInClearMessages) {
   uint8_t* surface = nullptr;
   uint8_t* palette = nullptr;
   EXPECT_THROW(vrk_loadPCX((dir / "inverted.pcx").string(), &surface, &palette), FatalError);
+  const std::string notFound = (dir / "none.pcx").string();
   try {
     vrk_loadPCX(notFound, &surface, &palette);
+    ADD_FAILURE() << "missing file read";
   } catch (const FatalError& e) {
     EXPECT_EQ(e.message, "Impossible d'ouvrir le ficher " + notFound + "\n");
   }
 }
 
-TEST(Pcx, TrueColourFileIsRefused) {
-  uint8_t* surface = nullptr;
-  uint8_t* palette = nullptr;
-  try {
-    vrk_loadPCX(test::fixturePath("pcx/openinvaders_bullet_24bit.pcx").string(), &surface, &palette);
-    ADD_FAILURE() << "24-bit picture accepted";
-  } catch (const FatalError& e) {
-    EXPECT_EQ(e.message, "Erreur in vrk_loadPCX- Cette image n'est pas en 256 couleurs\n");
+// Damaged files decode as far as their data goes, leave the rest zero and name the file
+// once on the error stream; whole files say nothing there.
+TEST(Pcx, DamagedFilesDecodeWhatIsThere) {
+  std::string shortFile(200, '\x08');  // 1 x 1 box, no room for a palette
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<uint8_t> pixels;
+    bool damaged;
+    int paletteEntry1Green;  // palette byte 4
+  } cases[] = {
+      {"whole", makePcx(2, 2, "\x01\x02\x03\x04"), {1, 2, 3, 4}, false, 254},
+      // Cut after the first row: the other three and the palette are not there.
+      {"truncated rows", makePcx(4, 4, "\xC4\x01").substr(0, 130), {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       true, 0},
+      // Pixel data that runs on into the marker and the palette, as the reader goes on.
+      {"into the palette", makePcx(2, 2, "\x05\x06"), {5, 6, 0x0C, 0}, true, 254},
+      {"shorter than a palette", shortFile, {8}, true, 0},
+  };
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (dir / (std::string(c.name) + ".pcx")).string();
+    test::writeFile(path, c.content);
+    testing::internal::CaptureStderr();
+    const Decoded d = decode(path);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(d.pixels, c.pixels);
+    EXPECT_EQ(d.palette[4], c.paletteEntry1Green);
+    EXPECT_EQ(err, c.damaged ? "Attention : le fichier " + path + " est endommage, le reste de l'image est laisse a zero\n"
+                             : "");
   }
+}
+
+// Three planes of 8 bits (red, green, blue, each BytesPerLine bytes a row) decode into
+// true colour, reduced to a palette of at most 256 colours.
+TEST(Pcx, TrueColourPicturesAreReducedTo256Colours) {
+  // 2 x 2: red, green / blue, white; BytesPerLine 2.
+  const std::string rows = std::string("\xC1\xFF\x00", 3) + std::string("\x00\xC1\xFF", 3) + std::string(2, '\0') +
+                           std::string("\x00\xC1\xFF", 3) + std::string("\x00\xC1\xFF", 3) + std::string("\xC2\xFF", 2);
+  std::string file = makePcx(2, 2, rows, 8, 3);
+  file[66] = 2;
+  file.resize(file.size() - 769);  // no palette in a true-colour file
+  test::TempDir dir;
+  const std::string path = (dir / "rgb.pcx").string();
+  test::writeFile(path, file);
+  testing::internal::CaptureStderr();
+  const Decoded d = decode(path);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  const uint8_t expected[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+  for (int i = 0; i < 4; ++i) {
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(d.palette[d.pixels[i] * 3 + c], expected[i][c]) << i << " " << c;
+  }
+
+  // A real 64 x 64 picture: every pixel's palette colour against the planes decoded here.
+  const std::string real = test::readFile(test::fixturePath("pcx/openinvaders_bullet_24bit.pcx"));
+  const Decoded bullet = decode(test::fixturePath("pcx/openinvaders_bullet_24bit.pcx").string());
+  ASSERT_EQ(bullet.size.width, 64);
+  ASSERT_EQ(bullet.size.height, 64);
+  std::vector<uint8_t> planes;
+  for (size_t in = 128; planes.size() < 64 * 3 * 64;) {
+    uint8_t value = static_cast<uint8_t>(real[in++]);
+    int run = 1;
+    if (value >= 0xC0) {
+      run = value & 0x3F;
+      value = static_cast<uint8_t>(real[in++]);
+    }
+    planes.insert(planes.end(), static_cast<size_t>(run), value);
+  }
+  int worst = 0;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const uint8_t index = bullet.pixels[static_cast<size_t>(y * 64 + x)];
+      for (int c = 0; c < 3; ++c) {
+        const int want = planes[static_cast<size_t>(y * 192 + c * 64 + x)];
+        worst = std::max(worst, std::abs(bullet.palette[index * 3 + c] - want));
+      }
+    }
+  }
+  EXPECT_LE(worst, 8);
 }
 
 TEST(Pcx, DamagedFilesNeverReadOutsideTheirData) {

@@ -27,6 +27,10 @@ std::string fatalMessage(const std::function<void()>& call) {
   return "(no error)";
 }
 
+std::string damagedNotice(const std::string& path) {
+  return "Attention : le fichier " + path + " est endommage, le reste de l'image est laisse a zero\n";
+}
+
 TEST(Vpk, Reads15BitPicturesOfEverySizeAskedFor) {
   test::TempDir dir;
   const std::vector<uint16_t> pixels = ramp15(64 * 4);  // four rows of 64
@@ -111,8 +115,6 @@ TEST(Vpk, FailuresEndInTheirMessages) {
   EXPECT_EQ(fatalMessage([&] { vrk_loadPackedRaw_15bpp(&p15, missing, 16); }), "gzopen error\n");
   EXPECT_EQ(fatalMessage([&] { vrk_loadPackedRaw_8bpp(&pal, &p8, missing, 16); }),
             "Can't open file : " + missing + " in vrk_loadPackedRaw_8bpp\n");
-  EXPECT_EQ(fatalMessage([&] { vrk_loadPackedRaw_15bpp(&p15, damaged, 16); }).rfind("gzread error : " + damaged, 0),
-            0u);
 #ifndef __SANITIZE_ADDRESS__  // the address sanitizer stops the process on such a request
   EXPECT_EQ(fatalMessage([&] { vrk_loadPackedRaw_15bpp(&p15, "x", SIZE_MAX - 8); }),
             "malloc failure - pictureBuffer in vrk_loadPackedRaw_15bpp\n");
@@ -127,7 +129,9 @@ TEST(Vpk, FailuresEndInTheirMessages) {
   const std::string cut = (dir / "cut.vpk").string();
   test::writeFile(cut, whole.substr(0, whole.size() / 2));
   size_t got = 0;
+  testing::internal::CaptureStderr();
   vrk_loadPackedRaw_15bpp(&p15, cut, pixels.size() * 2, &got);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), damagedNotice(cut));
   EXPECT_GT(got, 0u);
   EXPECT_LT(got, pixels.size() * 2);
   for (size_t i = 0; i < got / 2; ++i) ASSERT_EQ(p15[i], pixels[i]) << i;
@@ -139,6 +143,40 @@ TEST(Vpk, FailuresEndInTheirMessages) {
   EXPECT_EQ(p8[3], 0);
   std::free(pal);
   std::free(p8);
+}
+
+// A damaged compressed stream is read up to the damage: the picture keeps what came
+// before it, the rest is zero, and the file is named once on the error stream.
+TEST(Vpk, DamagedStreamsKeepWhatCameBefore) {
+  test::TempDir dir;
+  const std::string garbage = (dir / "garbage.vpk").string();
+  test::writeFile(garbage, std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03garbage-not-deflate-data", 34));
+  uint16_t* p15 = nullptr;
+  testing::internal::CaptureStderr();
+  vrk_loadPackedRaw_15bpp(&p15, garbage, 16);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), damagedNotice(garbage));
+  EXPECT_EQ(std::vector<uint16_t>(p15, p15 + 8), std::vector<uint16_t>(8, 0));
+  std::free(p15);
+
+  // 64 KB of pixels, then a member whose deflate data is garbage; asked for 128 KB.
+  const std::vector<uint16_t> pixels = ramp15(32768);
+  writeVpkFile((dir / "half.vpk").string(), packVpk15(pixels.data(), pixels.size(), 256, 128), VpkCompression::Gzip);
+  const std::string broken = (dir / "broken.vpk").string();
+  test::writeFile(broken, test::readFile(dir / "half.vpk") + test::readFile(garbage));
+  size_t got = 0;
+  testing::internal::CaptureStderr();
+  vrk_loadPackedRaw_15bpp(&p15, broken, 131072, &got);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), damagedNotice(broken));
+  EXPECT_GE(got, 32768u);
+  for (size_t i = 0; i < got / 2; ++i) ASSERT_EQ(p15[i], pixels[i]) << i;
+  for (size_t i = got / 2; i < 65536; ++i) ASSERT_EQ(p15[i], 0) << i;
+  std::free(p15);
+
+  // Whole files say nothing.
+  testing::internal::CaptureStderr();
+  vrk_loadPackedRaw_15bpp(&p15, (dir / "half.vpk").string(), 65536);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  std::free(p15);
 }
 
 }  // namespace

@@ -144,6 +144,9 @@ TEST_F(Vrkpic, DecodesPcxLikeTheEngine) {
 TEST_F(Vrkpic, BadInputGivesExitStatus) {
   test::writeFile(dir / "text.png", "not a picture");
   test::writeFile(dir / "nohint.vpk", std::string(100, '\0'));
+  std::string fourBits(900, '\0');
+  fourBits[3] = 4;
+  test::writeFile(dir / "four.pcx", fourBits);
   const std::string out = (dir / "o.png").string();
   struct Case {
     const char* name;
@@ -159,7 +162,9 @@ TEST_F(Vrkpic, BadInputGivesExitStatus) {
       {"missing vpk", {"decode", (dir / "none.vpk").string(), out, "--size", "4x4"}, 1},
       {"missing png", {"encode", (dir / "none.png").string(), (dir / "x.vpk").string()}, 1},
       {"not a png", {"encode", (dir / "text.png").string(), (dir / "x.vpk").string()}, 1},
-      {"24-bit pcx", {"decode", test::fixturePath("pcx/openinvaders_bullet_24bit.pcx").string(), out}, 1},
+      {"4-bit pcx", {"decode", (dir / "four.pcx").string(), out}, 1},
+      // Three planes of 8 bits are reduced to 256 colours.
+      {"24-bit pcx", {"decode", test::fixturePath("pcx/openinvaders_bullet_24bit.pcx").string(), out}, 0},
       {"unwritable output", {"decode", test::fixturePath("pcx/allegro_planet.pcx").string(), "/nonexistent/o.png"}, 1},
   };
   for (const Case& c : cases) {
