@@ -1,6 +1,9 @@
 // The mesh kit: surfaces, boxes, corridors and animation keys for the scene recipes.
 #include "tools/vrkdata/mesh_kit.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "tools/vrkdata/common.h"
 
 namespace vrk::data {
@@ -61,6 +64,35 @@ void addBox(MeshDef& m, Vec3 c, Vec3 half, int material) {
     addTri(m, v[q[0]], v[q[1]], v[q[2]], material);
     addTri(m, v[q[0]], v[q[2]], v[q[3]], material);
   }
+}
+
+// Axis-aligned box, outward, each face a grid of tiles no larger than tile.
+void addTiledBox(MeshDef& m, Vec3 c, Vec3 half, float tile, int material) {
+  auto tiles = [&](float h) { return std::max(1, static_cast<int>(std::ceil(2 * h / tile))); };
+  const int nx = tiles(half.x), ny = tiles(half.y), nz = tiles(half.z);
+  // Each face: its corner, the two edge vectors (u x v points outward) and their tile counts.
+  struct Face {
+    Vec3 o, u, v;
+    int nu, nv;
+  };
+  const float x0 = c.x - half.x, y0 = c.y - half.y, z0 = c.z - half.z, x1 = c.x + half.x, y1 = c.y + half.y,
+              z1 = c.z + half.z, dx = 2 * half.x, dy = 2 * half.y, dz = 2 * half.z;
+  const Face faces[6] = {
+      {{x0, y0, z1}, {dx, 0, 0}, {0, dy, 0}, nx, ny},   // top
+      {{x0, y1, z0}, {dx, 0, 0}, {0, -dy, 0}, nx, ny},  // bottom
+      {{x0, y0, z0}, {dx, 0, 0}, {0, 0, dz}, nx, nz},   // front (y0)
+      {{x1, y1, z0}, {-dx, 0, 0}, {0, 0, dz}, nx, nz},  // back (y1)
+      {{x0, y1, z0}, {0, -dy, 0}, {0, 0, dz}, ny, nz},  // left (x0)
+      {{x1, y0, z0}, {0, dy, 0}, {0, 0, dz}, ny, nz},   // right (x1)
+  };
+  for (const Face& f : faces)
+    addSurface(
+        m, f.nu, f.nv,
+        [&](double s, double t) {
+          return Vec3{static_cast<float>(f.o.x + s * f.u.x + t * f.v.x), static_cast<float>(f.o.y + s * f.u.y + t * f.v.y),
+                      static_cast<float>(f.o.z + s * f.u.z + t * f.v.z)};
+        },
+        material, false, static_cast<float>(f.nu), static_cast<float>(f.nv));
 }
 
 Vec3 spherical(Vec3 c, Vec3 r, double s, double t) {

@@ -25,6 +25,10 @@ void addSurface(MeshDef& m, int nu, int nv, const std::function<Vec3(double, dou
                 float uRepeat = 1, float vRepeat = 1);
 // Axis-aligned box with shared corners (smooth normals for environment maps), outward.
 void addBox(MeshDef& m, Vec3 c, Vec3 half, int material);
+// Axis-aligned box, outward, each face a grid of tiles no larger than tile, mapped once per
+// tile. A large face drawn whole is sorted by the depth of its middle and can cover nearer
+// small objects; tiles keep each face's depth local.
+void addTiledBox(MeshDef& m, Vec3 c, Vec3 half, float tile, int material);
 // The point at longitude s and latitude t (both 0 to 1) of the ellipsoid of radii r about c.
 Vec3 spherical(Vec3 c, Vec3 r, double s, double t);
 void addSphere(MeshDef& m, Vec3 c, Vec3 r, int nu, int nv, int material);

@@ -30,12 +30,19 @@ ScenePack nouvoScene() {
   }
   MeshDef fr;
   fr.name = "FRAME";
-  addBox(fr, {0, 0, -40}, {360, 360, 8}, frame);
+  addTiledBox(fr, {0, 0, -40}, {360, 360, 8}, 60, frame);
   p.def.meshes.push_back(std::move(fr));
   MeshDef fl;
   fl.name = "FLOOR";
-  addSurface(fl, 8, 8, [](double s, double t) { return Vec3{static_cast<float>(-2000 + 4000 * s), static_cast<float>(-2000 + 4000 * t), -60}; },
-             floor, false);
+  // Tiles as wide as the frame's half, none under the frame: a floor face there would sort by
+  // its own middle against the frame's smaller tiles and cover them.
+  const float tile = 360;
+  for (int j = -6; j < 6; ++j)
+    for (int i = -6; i < 6; ++i) {
+      if ((i == -1 || i == 0) && (j == -1 || j == 0)) continue;
+      const float x0 = i * tile, y0 = j * tile, x1 = x0 + tile, y1 = y0 + tile;
+      addQuad(fl, {x0, y0, -60}, {x1, y0, -60}, {x1, y1, -60}, {x0, y1, -60}, floor);
+    }
   p.def.meshes.push_back(std::move(fl));
   MeshDef mo;
   mo.name = "MONOLITH";
