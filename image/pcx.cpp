@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#ifndef VRK_NO_IMAGEQUANT
 #include <libimagequant.h>
+#endif
 
 #include "core/bytes.h"
 #include "core/dosfile.h"
@@ -128,6 +130,7 @@ bool decodeTrueColour(RunStream& stream, std::vector<uint8_t>& rgba, const PcxHe
   return complete;
 }
 
+#ifndef VRK_NO_IMAGEQUANT
 struct LiqDeleter {
   void operator()(liq_attr* a) const { liq_attr_destroy(a); }
   void operator()(liq_image* i) const { liq_image_destroy(i); }
@@ -159,6 +162,22 @@ void reduceColours(std::vector<uint8_t>& rgba, const PcxHeader& header, uint8_t*
     palette[3 * i + 2] = colours->entries[i].b;
   }
 }
+#else
+// Builds without libimagequant (the browser's) reduce to a fixed palette of 3-3-2 bits.
+void reduceColours(std::vector<uint8_t>& rgba, const PcxHeader& header, uint8_t* surface, uint8_t* palette,
+                   std::string_view /*fileName*/) {
+  for (int i = 0; i < kPaletteColours; ++i) {
+    palette[3 * i] = static_cast<uint8_t>(((i >> 5) & 7) * 255 / 7);
+    palette[3 * i + 1] = static_cast<uint8_t>(((i >> 2) & 7) * 255 / 7);
+    palette[3 * i + 2] = static_cast<uint8_t>((i & 3) * 255 / 3);
+  }
+  const size_t pixelCount = static_cast<size_t>(header.width) * static_cast<size_t>(header.height);
+  for (size_t p = 0; p < pixelCount; ++p) {
+    const uint8_t* c = &rgba[4 * p];
+    surface[p] = static_cast<uint8_t>((c[0] & 0xE0) | ((c[1] & 0xE0) >> 3) | (c[2] >> 6));
+  }
+}
+#endif
 
 struct FreeDeleter {
   void operator()(uint8_t* p) const { std::free(p); }
