@@ -251,6 +251,21 @@ void checkScene(const SceneCase& c, ShowTotals& totals) {
   }
 }
 
+// Loads sceneFileName into scene with the loader's progress lines kept off the output;
+// a fatal report becomes a test failure and false.
+bool loadSceneQuietly(Scene& scene) {
+  testing::internal::CaptureStdout();
+  try {
+    sceneLoad(scene, sceneFileName);
+  } catch (const FatalError& e) {
+    testing::internal::GetCapturedStdout();
+    ADD_FAILURE() << formatFatalReport(e);
+    return false;
+  }
+  testing::internal::GetCapturedStdout();
+  return true;
+}
+
 TEST(SceneFiles, EveryScenePartLoadsItsFiles) {
   ShowTotals totals;
   for (const SceneCase& c : kScenes) {
@@ -276,15 +291,7 @@ TEST(SceneFiles, TracksLoadWithTheirScenes) {
     setSceneFiles(c.file3ds, c.script);
     copyName(trackFileName, c.track);
     Scene scene{};
-    testing::internal::CaptureStdout();
-    try {
-      sceneLoad(scene, sceneFileName);
-    } catch (const FatalError& e) {
-      testing::internal::GetCapturedStdout();
-      ADD_FAILURE() << formatFatalReport(e);
-      continue;
-    }
-    testing::internal::GetCapturedStdout();
+    if (!loadSceneQuietly(scene)) continue;
     ASSERT_EQ(scene.trackLoaded, 1);
     for (int32_t m = 0; m < scene.nbrmesh; ++m) {
       const int32_t* flags = scene.precaBuffer[scene.mesh[m].object];
@@ -335,15 +342,7 @@ TEST_F(GeneratedSceneLoad, EverySceneLoadsWithItsScriptAndTrackAndDraws) {
     Scene scene{};
     setSceneFiles(c.file3ds, c.script);
     copyName(trackFileName, c.track);
-    testing::internal::CaptureStdout();
-    try {
-      sceneLoad(scene, sceneFileName);
-    } catch (const FatalError& e) {
-      testing::internal::GetCapturedStdout();
-      ADD_FAILURE() << formatFatalReport(e);
-      continue;
-    }
-    testing::internal::GetCapturedStdout();
+    if (!loadSceneQuietly(scene)) continue;
     EXPECT_EQ(currentScene, &scene);
     EXPECT_EQ(scene.trackLoaded, std::strcmp(c.track, "NONE") != 0 ? 1 : 0);
     EXPECT_GE(scene.nbrcamera, 1);
