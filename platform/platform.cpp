@@ -194,6 +194,7 @@ void waitForTick() {
 void onFileActivity(FileActivity activity) {
   pumpInput();
   if (!onVirtualClock()) {
+    yieldToPage();
     deliverDueTicks();
   } else if (activity == FileActivity::Opened) {
     for (int i = 0; i < gPlatform.options.virtualTicksPerFile; ++i) deliverTick();

@@ -2,6 +2,7 @@
 # Builds the show for the browser with Debian's emscripten: the libraries it links (zlib,
 # libpng, libopenmpt, SDL2) from their Debian source packages into build-web/deps (kept and
 # reused), then the program, its page and the generated data into build-web/.
+# `watch` plays the whole show in headless Chromium and reports its frame rate and sync.
 # Usage: scripts/web.sh [build|deps|serve [port]|test|watch [seconds]]
 set -euo pipefail
 cd "$(dirname "$0")/.."

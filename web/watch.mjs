@@ -12,6 +12,7 @@
 // music since the previous frame are compared.
 //
 // Usage: node web/watch.mjs URL CHROMIUM USER_DATA_DIR [SECONDS_LIMIT]
+// Escape is held from tick 31500, as in a headless run, so the end scroller ends.
 // (puppeteer-core on NODE_PATH). Prints a report; exits 1 when the show does not end.
 import { createRequire } from 'node:module';
 
@@ -20,6 +21,7 @@ const puppeteer = require('puppeteer-core');
 const [url, chromium, userDataDir, limitArg] = process.argv.slice(2);
 const kBanner = 'VRK Engine - The BRISAN Vere Devudov';
 const limitSeconds = Number(limitArg || 900);
+const kEscapeTick = 31500;  // a headless run holds Escape from here
 
 // Runs in the page before its own scripts.
 function instrument() {
@@ -27,7 +29,7 @@ function instrument() {
     presents: [],  // [wall ms, tick, position, row, reports, heard context time]
     changes: [],   // [heard context time, position, row]: music heard from then on
     musicTimes: [], // heard context time of every remembered position
-    events: 0, pulls: 0, contextRate: 0, bufferFrames: 0, latencies: null,
+    events: 0, pulls: 0, contextRate: 0, bufferFrames: 0, latencies: null, 
   });
   W.gl = 0;
   for (const name of ['texImage2D', 'texSubImage2D', 'drawArrays', 'drawElements', 'clear']) {
@@ -62,6 +64,7 @@ function instrument() {
           const t = performance.now();
           W.events++;
           W.bufferFrames = e.outputBuffer.length;
+          // A buffer that starts after the previous one ended leaves a gap in the sound.
           event = { playbackTime: e.playbackTime, outputStart: output };
           try { h(e); } finally {
             event = null;
@@ -127,7 +130,8 @@ function syncReport(W) {
   const rows = { 0: 0, 1: 0, more: 0 };
   const early = [], late = [];
   let compared = 0, previousReports = -1;
-  for (const [, , position, row, reports, now] of presents) {
+  const odd = [];  // frames more than one row off or early by over 50 ms, for a closer look
+  for (const [, tick, position, row, reports, now] of presents) {
     const fresh = reports !== previousReports;
     previousReports = reports;
     if (!fresh || now < 0) continue;
@@ -147,14 +151,17 @@ function syncReport(W) {
         break;
       }
     }
-    if (!best) { rows.more++; late.push(Infinity); continue; }
+    if (!best) { rows.more++; late.push(Infinity); odd.push([tick, position, row, changes[h][1], changes[h][2], 'far']); continue; }
     if (best.d === 1) rows[1]++; else rows.more++;
+    if (best.d > 1 || (best.i > h && changes[best.i][0] - now > 0.05)) {
+      odd.push([tick, position, row, changes[h][1], changes[h][2], best.d, ((changes[best.i][0] - now) * 1000).toFixed(0)]);
+    }
     if (best.i > h) early.push((changes[best.i][0] - now) * 1000);        // drawn before it is heard
     else late.push((now - changes[best.i + 1][0]) * 1000);             // drawn after it stopped
   }
   early.sort((a, b) => a - b);
   late.sort((a, b) => a - b);
-  return { compared, rows, early, late };
+  return { compared, rows, early, late, odd };
 }
 
 function frameReport(W) {
@@ -188,7 +195,7 @@ try {
   page.on('console', (message) => consoleLines.push(message.text()));
   page.on('pageerror', (error) => consoleLines.push('page error: ' + error.message));
   await page.evaluateOnNewDocument(instrument);
-  await page.goto(url, { waitUntil: 'load' });
+  await page.goto(url + (process.env.VRK_WATCH_QUERY || ''), { waitUntil: 'load' });
   const started = Date.now();
   const metricsStart = await page.metrics();
   await page.click('#gate');
@@ -200,10 +207,24 @@ try {
   await page.focus('#canvas');
   await page.keyboard.press('Enter');
   let ended = false;
+  // The end scroller runs until the viewer leaves: Escape is held from the tick where a
+  // headless run holds it.
+  let nextProgress = Date.now() + 60000;
+  let escapeDown = false;
   while (!ended && Date.now() - started < limitSeconds * 1000) {
-    await new Promise((r) => setTimeout(r, 2000));
+    await new Promise((r) => setTimeout(r, 1000));
     ended = consoleLines.some((line) => line.includes(kBanner));
+    const last = await page.evaluate(() => window.vrkWatch.presents[window.vrkWatch.presents.length - 1]);
+    if (!escapeDown && last && last[1] >= kEscapeTick) {
+      await page.keyboard.down('Escape');
+      escapeDown = true;
+    }
+    if (Date.now() >= nextProgress && last) {
+      nextProgress += 60000;
+      console.log(`${((Date.now() - started) / 1000).toFixed(0)} s: tick ${last[1]}, music position ${last[2]} row ${last[3]}`);
+    }
   }
+  if (escapeDown) await page.keyboard.up('Escape');
   const metricsEnd = await page.metrics();
   const W = await page.evaluate(() => window.vrkWatch);
   const f = frameReport(W);
@@ -225,17 +246,25 @@ try {
               `more ${s.rows.more}; picture early by up to ${ms(s.early[s.early.length - 1])} ms ` +
               `(median ${ms(percentile(s.early, 0.5))}, ${s.early.length} frames), late by up to ` +
               `${ms(s.late[s.late.length - 1])} ms (median ${ms(percentile(s.late, 0.5))}, ${s.late.length} frames)`);
+  if (process.env.VRK_WATCH_SAVE) {
+    const fs = await import('node:fs');
+    fs.writeFileSync(process.env.VRK_WATCH_SAVE, JSON.stringify(W));
+  }
   if (process.env.VRK_WATCH_DEBUG) {
     const hist = new Map();
     for (let i = 1; i < W.presents.length; i++) {
       const d = W.presents[i][1] - W.presents[i - 1][1];
       hist.set(d, (hist.get(d) || 0) + 1);
     }
+    console.log('odd frames [tick, shown position, row, heard position, row, rows apart, ms]: ' + JSON.stringify(s.odd.slice(0, 40)));
     console.log('tick steps between frames: ' + JSON.stringify([...hist].sort((a, b) => a[0] - b[0])));
   }
   const errors = consoleLines.filter((line) => line.startsWith('page error'));
   if (errors.length) fail(errors.join('\n'));
-  if (!ended) fail('the show did not end within ' + limitSeconds + ' s');
+  if (!ended) {
+    console.log('the last lines on the console:\n' + consoleLines.slice(-10).join('\n'));
+    fail('the show did not end within ' + limitSeconds + ' s');
+  }
 } finally {
   await browser.close();
 }
