@@ -232,12 +232,41 @@ Stroke startStroke(float x0, float y0, float x1, float y1, float firstRow) {
   return {x, slope, truncToInt(x), x1 > x0};
 }
 
-// Touches the run of row y joining the stroke's previous column to its current one.
-inline void touchStrokeRun(const PixelRect& rect, int32_t y, const Stroke& s, int32_t current) {
-  if (s.rightward) {
-    touchRun(rect, y, s.previous, current);
-  } else {
-    touchRun(rect, y, current, s.previous);
+// Columns first..last of a row, inclusive; empty when first > last.
+struct Run {
+  int32_t first, last;
+};
+
+// The run of the current row joining the stroke's previous column to its current one.
+inline Run strokeRun(const Stroke& s, int32_t current) {
+  return s.rightward ? Run{s.previous, current} : Run{current, s.previous};
+}
+
+// Touches the runs of row y, each pixel once per run that covers it. With an intensity of 0
+// to 31 the touches of a pixel are added up first: the channels saturate at 31, so k touches
+// of intensity i give what one touch of k x i gives. The runs of a few strokes lying side by
+// side are then written in one pass over the columns they cover.
+void touchRuns(const PixelRect& rect, int32_t y, Run* runs, int count) {
+  if (y < rect.rowMin || y >= rect.rowEnd) return;
+  const int32_t intensity = lineIntensity;
+  int32_t lo = rect.colEnd, hi = rect.colMin - 1;
+  for (int i = 0; i < count; ++i) {
+    Run& run = runs[i];
+    run.first = std::max(run.first, rect.colMin);
+    run.last = std::min(run.last, rect.colEnd - 1);
+    if (run.first > run.last) continue;
+    lo = std::min(lo, run.first);
+    hi = std::max(hi, run.last);
+  }
+  if (intensity < 0 || intensity > 31 || hi - lo >= kLongRun) {
+    for (int i = 0; i < count; ++i) touchRun(rect, y, runs[i].first, runs[i].last);
+    return;
+  }
+  uint16_t* row = backBufferRow(y);
+  for (int32_t x = lo; x <= hi; ++x) {
+    int32_t touches = 0;
+    for (int i = 0; i < count; ++i) touches += runs[i].first <= x && x <= runs[i].last;
+    if (touches != 0) row[x] = addLineIntensity(row[x], touches * intensity);
   }
 }
 
@@ -257,13 +286,15 @@ void spanLinesIn(const PixelRect& rect, const float* x0, const float* x1, int co
   Stroke strokes[kMaxStrokes];
   for (int i = 0; i < count; ++i) strokes[i] = startStroke(x0[i], y0, x1[i], y1, firstRow);
   for (int32_t r = 0; r < rows && y + r < rect.rowEnd; ++r) {
+    Run runs[kMaxStrokes];
     for (int i = 0; i < count; ++i) {
       Stroke& s = strokes[i];
       const int32_t current = truncToInt(s.x);
-      touchStrokeRun(rect, y + r, s, current);
+      runs[i] = strokeRun(s, current);
       s.previous = current;
       s.x += s.slope;
     }
+    touchRuns(rect, y + r, runs, count);
   }
 }
 

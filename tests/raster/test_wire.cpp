@@ -179,25 +179,28 @@ TEST_F(WireTest, ThickLineMatchesThreeSeparateStrokes) {
   viewYMin = 5;
   viewXMax = 300;
   viewYMax = 220;
-  lineIntensity = 5;
+  // Intensities at and beyond the saturation of one touch; pictures with bit 15 set as well.
+  const int32_t intensities[] = {5, 0, 31, 40, 1};
   const float offsets[] = {0.2f, 0.0f, 0.7f, 2.5f};
   const size_t size = static_cast<size_t>(screenWidth * screenHeight);
   std::vector<uint16_t> fast(size), plain(size);
   for (float offset : offsets) {
     wireOffset = offset;
     for (int i = 0; i < 300; ++i) {
+      lineIntensity = intensities[i % 5];
       const float x0 = coordinate(rng), y0 = coordinate(rng) * 0.7f;
-      const bool shortOne = i % 3 == 0;
-      const float x1 = shortOne ? x0 + nearby(rng) : coordinate(rng);
+      // Short segments, steep ones (runs of a pixel or two) and any.
+      const bool shortOne = i % 3 == 0, steep = i % 3 == 1;
+      const float x1 = shortOne ? x0 + nearby(rng) : steep ? x0 + 8.0f * nearby(rng) : coordinate(rng);
       const float y1 = shortOne ? y0 + nearby(rng) : coordinate(rng) * 0.7f;
-      for (uint16_t& p : fast) p = static_cast<uint16_t>(rng() & 0x7FFF);
+      for (uint16_t& p : fast) p = static_cast<uint16_t>(rng());
       plain = fast;
       std::copy(fast.begin(), fast.end(), backBuffer);
       drawThickLine(x0, y0, x1, y1);
       std::copy(backBuffer, backBuffer + size, fast.begin());
       std::copy(plain.begin(), plain.end(), backBuffer);
       drawThickLinePlain(x0, y0, x1, y1);
-      ASSERT_TRUE(std::equal(fast.begin(), fast.end(), backBuffer)) << offset << " " << i;
+      ASSERT_TRUE(std::equal(fast.begin(), fast.end(), backBuffer)) << offset << " " << i << " " << lineIntensity;
     }
   }
 }
