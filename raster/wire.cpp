@@ -130,23 +130,13 @@ bool clipSegment(const LineBounds& b, float& x0, float& y0, float& x1, float& y1
 
 namespace {
 
-// Bresenham from (x0, y0) up to but not including (x1, y1). Unchecked: every pixel of the
-// line lies in the view rectangle, so none is tested.
-template <bool kChecked>
-void walkLine(const PixelRect& rect, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+// Bresenham from (x0, y0) up to but not including (x1, y1): touch(x, y) for every pixel.
+template <class Touch>
+void bresenham(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Touch& touch) {
   const int64_t dx2 = 2 * std::abs(static_cast<int64_t>(x1) - x0);
   const int64_t dy2 = 2 * std::abs(static_cast<int64_t>(y1) - y0);
   const int32_t xStep = x1 < x0 ? -1 : 1;
   const int32_t rowStep = y1 < y0 ? -1 : 1;
-  const int32_t intensity = lineIntensity;
-  auto touch = [&](int32_t x, int32_t y) {
-    if constexpr (kChecked) {
-      touchPixel(rect, x, y);
-    } else {
-      uint16_t& pixel = backBufferRow(y)[x];
-      pixel = addLineIntensity(pixel, intensity);
-    }
-  };
   int32_t x = x0;
   int32_t y = y0;
   if (dy2 < dx2) {
@@ -172,6 +162,21 @@ void walkLine(const PixelRect& rect, int32_t x0, int32_t y0, int32_t x1, int32_t
       e += dx2;
     }
   }
+}
+
+// The line's pixels; unchecked, every pixel of the line lies in the view rectangle, so none
+// is tested.
+template <bool kChecked>
+void walkLine(const PixelRect& rect, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  const int32_t intensity = lineIntensity;
+  bresenham(x0, y0, x1, y1, [&](int32_t x, int32_t y) {
+    if constexpr (kChecked) {
+      touchPixel(rect, x, y);
+    } else {
+      uint16_t& pixel = backBufferRow(y)[x];
+      pixel = addLineIntensity(pixel, intensity);
+    }
+  });
 }
 
 }  // namespace
@@ -335,15 +340,70 @@ void drawThickLinePlain(float x0, float y0, float x1, float y1) {
   spanLineIn(rect, x0 - wireOffset, y0, x1 - wireOffset, y1);
 }
 
+namespace {
+
+// One line of a face edge in whole pixels.
+struct IntLine {
+  int32_t x0, y0, x1, y1;
+};
+
+IntLine shifted(const IntLine& l, int32_t dx, int32_t dy) {
+  return {l.x0 + dx, l.y0 + dy, l.x1 + dx, l.y1 + dy};
+}
+
+bool operator==(const IntLine& a, const IntLine& b) {
+  return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
+// True when clipLine leaves the line as it is and drawLine finds it inside rect: every end
+// point inside the view's float bounds (the right and bottom ones exclusive) and its pixel
+// rectangle.
+bool lineUnclipped(const PixelRect& rect, const IntLine& l) {
+  for (const int32_t x : {l.x0, l.x1}) {
+    const float f = static_cast<float>(x);
+    if (!(f >= viewXMin && f < viewXMax) || x < rect.colMin || x >= rect.colEnd) return false;
+  }
+  for (const int32_t y : {l.y0, l.y1}) {
+    const float f = static_cast<float>(y);
+    if (!(f >= viewYMin && f < viewYMax) || y < rect.rowMin || y >= rect.rowEnd) return false;
+  }
+  return true;
+}
+
+// The three lines of a face edge: moved one pixel right, as it is, moved one pixel down.
+// When the three are exact copies of the middle one moved by a pixel and none needs clipping,
+// one walk touches the three pixels of each step: every touch applies the same change, so the
+// order of the touches does not matter. Otherwise each line goes through clipLine.
+void drawEdgeLines(const PixelRect& rect, const IntLine& right, const IntLine& middle, const IntLine& down) {
+  if (right == shifted(middle, 1, 0) && down == shifted(middle, 0, 1) && lineUnclipped(rect, right) &&
+      lineUnclipped(rect, middle) && lineUnclipped(rect, down)) {
+    fillerCalls += 3;
+    const int32_t intensity = lineIntensity;
+    bresenham(middle.x0, middle.y0, middle.x1, middle.y1, [&](int32_t x, int32_t y) {
+      uint16_t* row = backBufferRow(y);
+      row[x + 1] = addLineIntensity(row[x + 1], intensity);
+      row[x] = addLineIntensity(row[x], intensity);
+      uint16_t& below = backBufferRow(y + 1)[x];
+      below = addLineIntensity(below, intensity);
+    });
+    return;
+  }
+  for (const IntLine& l : {right, middle, down}) clipLine(l.x0, l.y0, l.x1, l.y1);
+}
+
+}  // namespace
+
 void drawWireFace(Face* face) {
   Vertex* corners;
   const int count = clipFaceNearForLines(face, corners);
+  const PixelRect rect = viewPixelRect();
   for (int i = 0; i < count; ++i) {
     const Vertex& c = corners[i];
     const Vertex& d = corners[i + 1 == count ? 0 : i + 1];
-    clipLine(truncToInt(c.sx + 1.0f), truncToInt(c.sy), truncToInt(d.sx + 1.0f), truncToInt(d.sy));
-    clipLine(truncToInt(c.sx), truncToInt(c.sy), truncToInt(d.sx), truncToInt(d.sy));
-    clipLine(truncToInt(c.sx), truncToInt(c.sy + 1.0f), truncToInt(d.sx), truncToInt(d.sy + 1.0f));
+    const IntLine right{truncToInt(c.sx + 1.0f), truncToInt(c.sy), truncToInt(d.sx + 1.0f), truncToInt(d.sy)};
+    const IntLine middle{truncToInt(c.sx), truncToInt(c.sy), truncToInt(d.sx), truncToInt(d.sy)};
+    const IntLine down{truncToInt(c.sx), truncToInt(c.sy + 1.0f), truncToInt(d.sx), truncToInt(d.sy + 1.0f)};
+    drawEdgeLines(rect, right, middle, down);
   }
 }
 
