@@ -268,6 +268,14 @@ void touchRuns(const PixelRect& rect, int32_t y, Run* runs, int count) {
     return;
   }
   uint16_t* row = backBufferRow(y);
+  bool same = true;
+  for (int i = 1; i < count; ++i) same = same && runs[i].first == runs[0].first && runs[i].last == runs[0].last;
+  if (same) {
+    // Strokes closer than a pixel mostly cover the same columns.
+    const int32_t sum = count * intensity;
+    for (int32_t x = lo; x <= hi; ++x) row[x] = addLineIntensity(row[x], sum);
+    return;
+  }
   for (int32_t x = lo; x <= hi; ++x) {
     int32_t touches = 0;
     for (int i = 0; i < count; ++i) touches += runs[i].first <= x && x <= runs[i].last;
