@@ -27,8 +27,8 @@ PerspSpan fogPerspSpan;  // parameter block of spanIndexPersp
 // Level and colour passes of n pixels, count of them visible from pixel skip on. The level is
 // not stepped to the first pixel: the span starts with the left edge's level.
 void drawFogPasses(uint16_t* destination, const uint16_t* fogTable, int32_t fogLeft, int32_t fogRight,
-                   int32_t n, int32_t skip, int32_t count) {
-  const int32_t step = (wrapSub(fogRight, fogLeft) / n) >> 8;
+                   const SpanDivisor& n, int32_t skip, int32_t count) {
+  const int32_t step = n.divide(wrapSub(fogRight, fogLeft)) >> 8;
   const int32_t start = wrapAdd(fogLeft >> 8, wrapMul(step, skip));
   spanLevel(levelLine, count, start, step);
   spanFog(destination, count, fogTable, indexLine, levelLine);
@@ -47,14 +47,15 @@ struct AffineFogRows {
     if (n <= 0) return;
     int32_t skip, count;
     if (!cutSpan(rect, xs, n, skip, count)) return;
-    indexSpan.du = wrapSub(right.value[0], left.value[0]) / n;
-    indexSpan.dv = wrapSub(right.value[1], left.value[1]) / n;
+    const SpanDivisor divisor(n);
+    indexSpan.du = divisor.divide(wrapSub(right.value[0], left.value[0]));
+    indexSpan.dv = divisor.divide(wrapSub(right.value[1], left.value[1]));
     indexSpan.u = wrapAdd(left.value[0], wrapMul(indexSpan.du, skip));
     indexSpan.v = wrapAdd(left.value[1], wrapMul(indexSpan.dv, skip));
     indexSpan.destination = indexLine;
     indexSpan.count = count;
     spanIndex(indexSpan);
-    drawFogPasses(backBufferRow(y) + xs + skip, fogTable, left.value[2], right.value[2], n, skip, count);
+    drawFogPasses(backBufferRow(y) + xs + skip, fogTable, left.value[2], right.value[2], divisor, skip, count);
   }
 };
 
@@ -76,7 +77,7 @@ struct PerspFogRows {
     fogPerspSpan.skip = skip;
     fogPerspSpan.destination8 = indexLine;
     spanIndexPersp(fogPerspSpan);
-    drawFogPasses(backBufferRow(y) + xs + skip, fogTable, left.fog, right.fog, n, skip, count);
+    drawFogPasses(backBufferRow(y) + xs + skip, fogTable, left.fog, right.fog, SpanDivisor(n), skip, count);
   }
 };
 
