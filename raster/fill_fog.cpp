@@ -1,5 +1,6 @@
-// Fog fillers: 8-bit textures seen through their fog tables. Each span is drawn in three
-// passes: texel indices into indexLine, fog levels into levelLine, colours into the picture.
+// Fog fillers: 8-bit textures seen through their fog tables. Each span is drawn in two
+// passes: texel indices into indexLine, then colours into the picture, the fog level stepped
+// along the span.
 #include <cstdint>
 
 #include "raster/edge_walker.h"
@@ -24,14 +25,13 @@ struct TexelFogAttrs {
 IndexSpan indexSpan;  // parameter block of spanIndex
 PerspSpan fogPerspSpan;  // parameter block of spanIndexPersp
 
-// Level and colour passes of n pixels, count of them visible from pixel skip on. The level is
+// Colour pass of a span of n pixels, count of them visible from pixel skip on. The level is
 // not stepped to the first pixel: the span starts with the left edge's level.
 void drawFogPasses(uint16_t* destination, const uint16_t* fogTable, int32_t fogLeft, int32_t fogRight,
                    const SpanDivisor& n, int32_t skip, int32_t count) {
   const int32_t step = n.divide(wrapSub(fogRight, fogLeft)) >> 8;
   const int32_t start = wrapAdd(fogLeft >> 8, wrapMul(step, skip));
-  spanLevel(levelLine, count, start, step);
-  spanFog(destination, count, fogTable, indexLine, levelLine);
+  spanFogStepped(destination, count, fogTable, indexLine, start, step);
 }
 
 struct AffineFogRows {

@@ -8,7 +8,6 @@ namespace vrk {
 
 uint16_t lineBuffer16[kLineSize];
 uint8_t indexLine[kLineSize];
-uint8_t levelLine[kLineSize];
 
 void spanFill(uint16_t* destination, int32_t count, uint16_t colour) {
   for (int32_t i = 0; i < count; ++i) destination[i] = colour;
@@ -230,6 +229,15 @@ void spanLevel(uint8_t* destination, int32_t count, int32_t start, int32_t step)
 void spanFog(uint16_t* destination, int32_t count, const uint16_t* fogTable, const uint8_t* index,
              const uint8_t* level) {
   for (int32_t i = 0; i < count; ++i) destination[i] = fogTable[(index[i] << 8) | level[i]];
+}
+
+void spanFogStepped(uint16_t* destination, int32_t count, const uint16_t* fogTable, const uint8_t* index,
+                    int32_t start, int32_t step) {
+  uint32_t level = static_cast<uint32_t>(start);
+  for (int32_t i = 0; i < count; ++i) {
+    destination[i] = fogTable[(index[i] << 8) | ((level >> 8) & 255)];
+    level += static_cast<uint32_t>(step);
+  }
 }
 
 }  // namespace vrk

@@ -1,6 +1,7 @@
 // Span routines against plain references over random spans, and their worked examples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -127,6 +128,7 @@ TEST_F(SpanTest, SpanDivisorMatchesTheDivision) {
   }
 }
 
+// spanFogStepped against the two passes it joins.
 TEST_F(SpanTest, LevelAndFogSpansMatchThePlainReference) {
   std::vector<uint8_t> levels(kLineSize), indices(kLineSize);
   std::vector<uint16_t> table(65536), out(kLineSize);
@@ -140,6 +142,9 @@ TEST_F(SpanTest, LevelAndFogSpansMatchThePlainReference) {
     }
     spanFog(out.data(), count, table.data(), indices.data(), levels.data());
     for (int i = 0; i < count; ++i) ASSERT_EQ(out[i], table[indices[i] * 256 + levels[i]]);
+    std::vector<uint16_t> joined(out.size());
+    spanFogStepped(joined.data(), count, table.data(), indices.data(), start, step);
+    ASSERT_TRUE(std::equal(joined.begin(), joined.begin() + count, out.begin())) << round;
   }
 }
 
