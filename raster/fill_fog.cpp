@@ -1,6 +1,6 @@
-// Fog fillers: 8-bit textures seen through their fog tables. Each span is drawn in two
-// passes: texel indices into indexLine, then colours into the picture, the fog level stepped
-// along the span.
+// Fog fillers: 8-bit textures seen through their fog tables, the fog level stepped along each
+// span. Affine spans go from texel to colour in one pass; perspective spans first write their
+// texel indices into indexLine.
 #include <cstdint>
 
 #include "raster/edge_walker.h"
@@ -22,17 +22,16 @@ struct TexelFogAttrs {
   }
 };
 
-IndexSpan indexSpan;  // parameter block of spanIndex
+IndexSpan indexSpan;  // parameter block of spanIndexFog
 PerspSpan fogPerspSpan;  // parameter block of spanIndexPersp
 
-// Colour pass of a span of n pixels, count of them visible from pixel skip on. The level is
-// not stepped to the first pixel: the span starts with the left edge's level.
-void drawFogPasses(uint16_t* destination, const uint16_t* fogTable, int32_t fogLeft, int32_t fogRight,
-                   const SpanDivisor& n, int32_t skip, int32_t count) {
-  const int32_t step = n.divide(wrapSub(fogRight, fogLeft)) >> 8;
-  const int32_t start = wrapAdd(fogLeft >> 8, wrapMul(step, skip));
-  spanFogStepped(destination, count, fogTable, indexLine, start, step);
-}
+// The fog levels of a span of n pixels seen from pixel skip on: the level is not stepped to
+// the first pixel, the span starts with the left edge's level.
+struct FogLevels {
+  int32_t step, start;
+  FogLevels(int32_t fogLeft, int32_t fogRight, const SpanDivisor& n, int32_t skip)
+      : step(n.divide(wrapSub(fogRight, fogLeft)) >> 8), start(wrapAdd(fogLeft >> 8, wrapMul(step, skip))) {}
+};
 
 struct AffineFogRows {
   using Edge = AffineEdge<TexelFogAttrs>;
@@ -52,10 +51,9 @@ struct AffineFogRows {
     indexSpan.dv = divisor.divide(wrapSub(right.value[1], left.value[1]));
     indexSpan.u = wrapAdd(left.value[0], wrapMul(indexSpan.du, skip));
     indexSpan.v = wrapAdd(left.value[1], wrapMul(indexSpan.dv, skip));
-    indexSpan.destination = indexLine;
     indexSpan.count = count;
-    spanIndex(indexSpan);
-    drawFogPasses(backBufferRow(y) + xs + skip, fogTable, left.value[2], right.value[2], divisor, skip, count);
+    const FogLevels levels(left.value[2], right.value[2], divisor, skip);
+    spanIndexFog(indexSpan, backBufferRow(y) + xs + skip, fogTable, levels.start, levels.step);
   }
 };
 
@@ -77,7 +75,8 @@ struct PerspFogRows {
     fogPerspSpan.skip = skip;
     fogPerspSpan.destination8 = indexLine;
     spanIndexPersp(fogPerspSpan);
-    drawFogPasses(backBufferRow(y) + xs + skip, fogTable, left.fog, right.fog, SpanDivisor(n), skip, count);
+    const FogLevels levels(left.fog, right.fog, SpanDivisor(n), skip);
+    spanFogStepped(backBufferRow(y) + xs + skip, count, fogTable, indexLine, levels.start, levels.step);
   }
 };
 

@@ -240,4 +240,20 @@ void spanFogStepped(uint16_t* destination, int32_t count, const uint16_t* fogTab
   }
 }
 
+void spanIndexFog(const IndexSpan& span, uint16_t* destination, const uint16_t* fogTable, int32_t start,
+                  int32_t step) {
+  const uint8_t* texels = span.texels;
+  uint32_t u = static_cast<uint32_t>(span.u);
+  uint32_t v = static_cast<uint32_t>(span.v);
+  const uint32_t du = static_cast<uint32_t>(span.du);
+  const uint32_t dv = static_cast<uint32_t>(span.dv);
+  uint32_t level = static_cast<uint32_t>(start);
+  for (int32_t i = 0; i < span.count; ++i) {
+    destination[i] = fogTable[(texels[texelIndex(u, v)] << 8) | ((level >> 8) & 255)];
+    u += du;
+    v += dv;
+    level += static_cast<uint32_t>(step);
+  }
+}
+
 }  // namespace vrk

@@ -73,6 +73,10 @@ void spanLevel(uint8_t* destination, int32_t count, int32_t start, int32_t step)
 // destination[i] = fogTable[index[i] x 256 + level[i]].
 void spanFog(uint16_t* destination, int32_t count, const uint16_t* fogTable, const uint8_t* index,
              const uint8_t* level);
+// spanIndex into a line, then spanFogStepped of that line, in one pass (span.destination is
+// not used).
+void spanIndexFog(const IndexSpan& span, uint16_t* destination, const uint16_t* fogTable, int32_t start,
+                  int32_t step);
 // spanLevel and spanFog in one pass, the levels stepped as they are used.
 void spanFogStepped(uint16_t* destination, int32_t count, const uint16_t* fogTable, const uint8_t* index,
                     int32_t start, int32_t step);

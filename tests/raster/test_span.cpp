@@ -41,7 +41,8 @@ class SpanTest : public ::testing::Test {
 };
 
 TEST_F(SpanTest, AffineSpansMatchThePlainReference) {
-  std::vector<uint16_t> out(kLineSize), expected(kLineSize);
+  std::vector<uint16_t> out(kLineSize), expected(kLineSize), fogTable(65536);
+  for (uint16_t& entry : fogTable) entry = static_cast<uint16_t>(rng());
   std::vector<uint8_t> out8(kLineSize);
   for (int round = 0; round < 2000; ++round) {
     TextureSpan span{texels(), mask(), out.data(), anyCount(600), any32(), any32(), any32() >> (round % 16),
@@ -62,6 +63,11 @@ TEST_F(SpanTest, AffineSpansMatchThePlainReference) {
     }
     IndexSpan index{textures.slot(2)->pixels8, out8.data(), span.count, span.u, span.v, span.du, span.dv};
     spanIndex(index);
+    // The joined index and fog pass against spanIndex and spanFogStepped.
+    const int32_t start = any32(), step = any32() >> (round % 20);
+    spanIndexFog(index, out.data(), fogTable.data(), start, step);
+    spanFogStepped(expected.data(), span.count, fogTable.data(), out8.data(), start, step);
+    ASSERT_TRUE(std::equal(out.begin(), out.begin() + span.count, expected.begin())) << round;
     for (int i = 0; i < span.count; ++i) {
       const int u = texelOf(stepped(span.u, span.du, i)), v = texelOf(stepped(span.v, span.dv, i));
       ASSERT_EQ(out8[i], textures.slot(2)->pixels8[v * 256 + u]) << round << " " << i;
