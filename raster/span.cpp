@@ -173,7 +173,8 @@ void walkPerspBlocks(const PerspSpan& span, const Write& write) {
     uz += span.uzStep;
     vz += span.vzStep;
     iz += span.izStep;
-    const float nextZ = kFracScale / iz;
+    // The last block's division would only serve a following block.
+    const float nextZ = remaining > 0 ? kFracScale / iz : z;
     if (block == kPerspBlock && first >= skip) {
       // A whole block: a loop of fixed length, which the compiler lays out in full.
       uint32_t u = static_cast<uint32_t>(uStart);
