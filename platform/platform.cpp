@@ -9,6 +9,7 @@
 
 #include "core/dosfile.h"
 #include "core/timer.h"
+#include "platform/page_hooks.h"
 #include "platform/sound_kit.h"
 
 #ifdef __EMSCRIPTEN__
@@ -133,10 +134,27 @@ void deliverTick() {
   kitTick();
 }
 
+#ifdef __EMSCRIPTEN__
+// Hands control to the page and resumes after `milliseconds` through a timer, or when there
+// is no time to wait, as soon as the page's pending work is done, through a message: browsers
+// hold a timer asked for no time at least 4 ms once timers nest, a third of a tick.
+EM_ASYNC_JS(void, pageWait, (double milliseconds), {
+  await new Promise(function(resume) {
+    if (milliseconds > 0) {
+      setTimeout(resume, milliseconds);
+      return;
+    }
+    var channel = new MessageChannel();
+    channel.port1.onmessage = function() { resume(); };
+    channel.port2.postMessage(0);
+  });
+});
+#endif
+
 void sleepUntil(Clock::time_point when) {
 #ifdef __EMSCRIPTEN__
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
-  emscripten_sleep(static_cast<unsigned>(left > 0 ? left : 0));
+  pageWait(left > 0 ? static_cast<double>(left) : 0.0);
   gPlatform.lastYield = Clock::now();
 #else
   std::this_thread::sleep_until(when);
@@ -298,6 +316,9 @@ void platformPresent(const uint8_t* pixels, int width, int height, int bpp) {
   if (gPlatform.suspended) return;
   ++gPlatform.framesPresented;
   platformDisplay().present(pixels, width, height, bpp);
+  uint64_t reports = 0;
+  const KitPlayStatus shown = kitLastPlayStatus(&reports);
+  pageNotePresent(gPlatform.ticks, shown.position, shown.row, reports);
   if (platformDisplay().interactive()) {
     gPlatform.shownFrame.assign(pixels, pixels + static_cast<size_t>(width) * height * 2);
     gPlatform.shownWidth = width;

@@ -12,6 +12,7 @@
 
 #include "core/dosfile.h"
 #include "core/settings.h"
+#include "platform/page_hooks.h"
 #include "platform/platform.h"
 
 namespace vrk {
@@ -54,6 +55,7 @@ struct KitState {
   SoundSetupScreen setupScreen = nullptr;  // installed by the program
   std::vector<int16_t> scratch;    // silent rendering buffer
   KitPlayStatus lastStatus{};      // last status reported
+  uint64_t statusReports = 0;      // kitGetPlayStatus calls that reported a status
   KitAudioTap tap = nullptr;       // receives each tick's silently rendered music
   bool deviceMuted = false;        // the device plays silence; ticks render the music
   std::vector<KitModule*> modules; // loaded and not freed; close frees them
@@ -92,6 +94,7 @@ void rememberPosition() {
   s.row = static_cast<uint32_t>(openmpt_module_get_current_row(mod));
   gKit.snapshotNext = (gKit.snapshotNext + 1) % kSnapshotCount;
   if (gKit.snapshotCount < kSnapshotCount) ++gKit.snapshotCount;
+  pageNoteMusicPosition(s.frame, s.position, s.row);
 }
 
 // Renders frames of the playing module (silence when none), in stereo.
@@ -276,6 +279,7 @@ bool kitSetAmplification(unsigned percent) {
 
 bool kitGetPlayStatus(KitPlay* play, KitPlayStatus* status) {
   if (play != &gKit.play) return fail(kKitErrorBadHandle);
+  ++gKit.statusReports;
   if (!gKit.play.module) {  // stopped and freed: the position where it stopped
     *status = gKit.lastStatus;
     return true;
@@ -346,6 +350,11 @@ void kitSetDeviceMuted(bool muted) {
 unsigned kitTimerRate() { return gKit.timerRate; }
 
 uint64_t kitRenderedFrames() { return gKit.renderedFrames; }
+
+KitPlayStatus kitLastPlayStatus(uint64_t* reports) {
+  *reports = gKit.statusReports;
+  return gKit.lastStatus;
+}
 
 void setAudioDeviceFactory(AudioDeviceFactory factory) { gKit.factory = factory; }
 

@@ -64,6 +64,9 @@ void kitTick();
 unsigned kitTimerRate();
 // Frames rendered without a device since the module started (for tests and captures).
 uint64_t kitRenderedFrames();
+// The play status kitGetPlayStatus last reported (the music position the picture shows),
+// and in *reports how many statuses it has reported since start-up.
+KitPlayStatus kitLastPlayStatus(uint64_t* reports);
 
 // Receives each tick's music as kitTick renders it without a device (or with the device
 // muted), silence while no module plays; for captures. nullptr removes it.

@@ -19,9 +19,12 @@
 namespace vrk {
 namespace {
 
+bool fpuWordSaved = false;  // fpuSetSinglePrecision has run
+// The x87 control word exists on x86 only (not, for example, in the WebAssembly build).
+#if defined(__i386__) || defined(__x86_64__)
 constexpr uint16_t kPrecisionControlMask = 0x0300;  // x87 control word bits 8 and 9
-bool fpuWordSaved = false;                          // fpuSetSinglePrecision has run
 uint16_t savedFpuWord = 0;                          // x87 control word at that time
+#endif
 
 }  // namespace
 

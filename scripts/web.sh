@@ -2,7 +2,7 @@
 # Builds the show for the browser with Debian's emscripten: the libraries it links (zlib,
 # libpng, libopenmpt, SDL2) from their Debian source packages into build-web/deps (kept and
 # reused), then the program, its page and the generated data into build-web/.
-# Usage: scripts/web.sh [build|deps|serve [port]|test]
+# Usage: scripts/web.sh [build|deps|serve [port]|test|watch [seconds]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -218,7 +218,14 @@ run_tests() {
   fi
   echo "web: node run: same output and the same $frames frames as the native program"
 
-  # puppeteer-core from npm, kept in the build folder.
+  in_chromium web/smoke.mjs
+}
+
+# Runs the browser script $1 (with any further arguments) against the built page served on
+# 127.0.0.1, in headless Chromium driven by puppeteer-core from npm (kept in the build folder).
+in_chromium() {
+  local script=$1
+  shift
   if [ ! -d "$out/npm/node_modules/puppeteer-core" ]; then
     mkdir -p "$out/npm"
     npm install --prefix "$out/npm" --no-save --no-audit --no-fund puppeteer-core@23 >/dev/null
@@ -226,13 +233,19 @@ run_tests() {
   local port=8719
   python3 -m http.server --bind 127.0.0.1 --directory "$out" "$port" >/dev/null 2>&1 &
   local server=$!
-  trap 'kill $server 2>/dev/null' EXIT
   local profile
   profile=$(mktemp -d)
-  NODE_PATH=$out/npm/node_modules node web/smoke.mjs "http://127.0.0.1:$port/" /usr/bin/chromium "$profile"
-  rm -rf "$profile"
+  trap "kill $server 2>/dev/null; rm -rf '$profile'" EXIT
+  NODE_PATH=$out/npm/node_modules node "$script" "http://127.0.0.1:$port/" /usr/bin/chromium "$profile" "$@"
   kill $server
+  rm -rf "$profile"
   trap - EXIT
+}
+
+# The whole show in headless Chromium on the real clock: frame rate and sync with the music.
+watch() {
+  build_program
+  in_chromium web/watch.mjs "$@"
 }
 
 main() {
@@ -241,7 +254,8 @@ main() {
     build) build_program ;;
     serve) serve "${2:-8080}" ;;
     test) run_tests ;;
-    *) echo "usage: scripts/web.sh [build|deps|serve [port]|test]" >&2; exit 2 ;;
+    watch) shift; watch "$@" ;;
+    *) echo "usage: scripts/web.sh [build|deps|serve [port]|test|watch [seconds]]" >&2; exit 2 ;;
   esac
 }
 

@@ -9,6 +9,15 @@
 
 namespace vrk::data {
 
+namespace {
+
+// The field squeezed into lo to hi of its ramp.
+TextureField rampRange(TextureField field, double lo, double hi) {
+  return [=](int x, int y) { return lo + (hi - lo) * field(x, y); };
+}
+
+}  // namespace
+
 ScenePack fanScene() {
   ScenePack p{"scenes/vent", "scenes\\vent\\", "ventil2b.3ds", "ventil2b.tex", "ventil2b.vpk"};
   p.frameRate = 2;
@@ -19,7 +28,11 @@ ScenePack fanScene() {
   const int cage = addMaterial(p, "CAGE", {0, {}});
   const int housing = addMaterial(p, "HOUSING", {50, {"housing"}});
   const int wall = addMaterial(p, "WALL", {3, {"wall"}});
-  p.textures = {{"blade", plasmaField(11), iceRamp()},      {"bladeenv", envField(0.8), steelRamp()},
+  // The blades' render type adds the environment map to the texture with saturation: the
+  // plasma stays below cyan and the reflection mostly dark, so that only the highlight
+  // clips as it sweeps over the blades and the plasma shows everywhere else.
+  p.textures = {{"blade", rampRange(plasmaField(11), 0.05, 0.55), iceRamp()},
+                {"bladeenv", rampRange(envField(0.8), 0.0, 0.85), steelRamp()},
                 {"hub", panelField(12), emberRamp()},      {"hubenv", envField(1.0), emberRamp()},
                 {"housing", panelField(13), steelRamp()},  {"wall", noiseField(14, 4), violetRamp()}};
 

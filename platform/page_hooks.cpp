@@ -1,0 +1,34 @@
+// Calls into the web page's watch functions when it defines them (see page_hooks.h).
+#include "platform/page_hooks.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+namespace vrk {
+
+#ifdef __EMSCRIPTEN__
+
+void pageNotePresent(int64_t tick, uint32_t position, uint32_t row, uint64_t statusReports) {
+  EM_ASM({ if (typeof vrkOnPresent === 'function') vrkOnPresent($0, $1, $2, $3); }, static_cast<double>(tick),
+         position, row, static_cast<double>(statusReports));
+}
+
+void pageNoteAudioPull(int frames) {
+  EM_ASM({ if (typeof vrkOnPull === 'function') vrkOnPull($0); }, frames);
+}
+
+void pageNoteMusicPosition(uint64_t frame, uint32_t position, uint32_t row) {
+  EM_ASM({ if (typeof vrkOnMusic === 'function') vrkOnMusic($0, $1, $2); }, static_cast<double>(frame),
+         position, row);
+}
+
+#else
+
+void pageNotePresent(int64_t, uint32_t, uint32_t, uint64_t) {}
+void pageNoteAudioPull(int) {}
+void pageNoteMusicPosition(uint64_t, uint32_t, uint32_t) {}
+
+#endif
+
+}  // namespace vrk

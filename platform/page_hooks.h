@@ -1,0 +1,19 @@
+// Watching the show from its web page. In the browser a page (or a test driving it) may
+// define the global functions vrkOnPresent(tick, position, row, reports),
+// vrkOnPull(frames) and vrkOnMusic(frame, position, row). Every presented frame is passed to
+// the first with the music position last read for the picture and the number of reads so far
+// (a frame drawn without reading the music shows the same count as the one before); every
+// pull of the audio output to the second, before the frames are rendered; every music
+// position the sound output remembers to the third, with the frames of the module rendered
+// so far. Outside the browser, or without those functions, the calls do nothing.
+#pragma once
+
+#include <cstdint>
+
+namespace vrk {
+
+void pageNotePresent(int64_t tick, uint32_t position, uint32_t row, uint64_t statusReports);
+void pageNoteAudioPull(int frames);
+void pageNoteMusicPosition(uint64_t frame, uint32_t position, uint32_t row);
+
+}  // namespace vrk
