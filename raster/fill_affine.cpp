@@ -100,10 +100,9 @@ TextureSpan environmentSpan;  // the environment map's block of fillTextureEnv
 // Texture span of pair (i, i + 1) of the edges' attributes over n pixels, starting skip pixels
 // in; the steps are not moved to the pixel centres.
 template <class Edge>
-void setTexelPair(TextureSpan& span, const Edge& left, const Edge& right, int i, const SpanDivisor& n,
-                  int32_t skip) {
-  span.du = n.divide(wrapSub(right.value[i], left.value[i]));
-  span.dv = n.divide(wrapSub(right.value[i + 1], left.value[i + 1]));
+void setTexelPair(TextureSpan& span, const Edge& left, const Edge& right, int i, int32_t n, int32_t skip) {
+  span.du = wrapSub(right.value[i], left.value[i]) / n;
+  span.dv = wrapSub(right.value[i + 1], left.value[i + 1]) / n;
   span.u = wrapAdd(left.value[i], wrapMul(span.du, skip));
   span.v = wrapAdd(left.value[i + 1], wrapMul(span.dv, skip));
 }
@@ -131,8 +130,7 @@ struct AffineTextureRows {
     int32_t skip, count;
     if (!cutSpan(rect, xs, n, skip, count)) return;
     uint16_t* destination = backBufferRow(y) + xs + skip;
-    const SpanDivisor divisor(n);
-    setTexelPair(textureSpan, left, right, 0, divisor, skip);
+    setTexelPair(textureSpan, left, right, 0, n, skip);
     textureSpan.texels = texels;
     textureSpan.count = count;
     if constexpr (kWork == SpanWork::kCopy) {
@@ -148,7 +146,7 @@ struct AffineTextureRows {
     } else {
       // The texture, with the environment map added as it is drawn.
       textureSpan.destination = destination;
-      setTexelPair(environmentSpan, left, right, 2, divisor, skip);
+      setTexelPair(environmentSpan, left, right, 2, n, skip);
       environmentSpan.texels = second;
       spanTextureAddEnv(textureSpan, environmentSpan);
     }

@@ -29,8 +29,8 @@ PerspSpan fogPerspSpan;  // parameter block of spanIndexPersp
 // the first pixel, the span starts with the left edge's level.
 struct FogLevels {
   int32_t step, start;
-  FogLevels(int32_t fogLeft, int32_t fogRight, const SpanDivisor& n, int32_t skip)
-      : step(n.divide(wrapSub(fogRight, fogLeft)) >> 8), start(wrapAdd(fogLeft >> 8, wrapMul(step, skip))) {}
+  FogLevels(int32_t fogLeft, int32_t fogRight, int32_t n, int32_t skip)
+      : step((wrapSub(fogRight, fogLeft) / n) >> 8), start(wrapAdd(fogLeft >> 8, wrapMul(step, skip))) {}
 };
 
 struct AffineFogRows {
@@ -46,13 +46,12 @@ struct AffineFogRows {
     if (n <= 0) return;
     int32_t skip, count;
     if (!cutSpan(rect, xs, n, skip, count)) return;
-    const SpanDivisor divisor(n);
-    indexSpan.du = divisor.divide(wrapSub(right.value[0], left.value[0]));
-    indexSpan.dv = divisor.divide(wrapSub(right.value[1], left.value[1]));
+    indexSpan.du = wrapSub(right.value[0], left.value[0]) / n;
+    indexSpan.dv = wrapSub(right.value[1], left.value[1]) / n;
     indexSpan.u = wrapAdd(left.value[0], wrapMul(indexSpan.du, skip));
     indexSpan.v = wrapAdd(left.value[1], wrapMul(indexSpan.dv, skip));
     indexSpan.count = count;
-    const FogLevels levels(left.value[2], right.value[2], divisor, skip);
+    const FogLevels levels(left.value[2], right.value[2], n, skip);
     spanIndexFog(indexSpan, backBufferRow(y) + xs + skip, fogTable, levels.start, levels.step);
   }
 };
@@ -75,7 +74,7 @@ struct PerspFogRows {
     fogPerspSpan.skip = skip;
     fogPerspSpan.destination8 = indexLine;
     spanIndexPersp(fogPerspSpan);
-    const FogLevels levels(left.fog, right.fog, SpanDivisor(n), skip);
+    const FogLevels levels(left.fog, right.fog, n, skip);
     spanFogStepped(backBufferRow(y) + xs + skip, count, fogTable, indexLine, levels.start, levels.step);
   }
 };

@@ -2,7 +2,6 @@
 // the fillers, wrapping 32-bit arithmetic and texel addressing inside a 256 x 256 texture.
 #pragma once
 
-#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -55,35 +54,6 @@ inline int32_t wrapSub(int32_t a, int32_t b) {
 inline int32_t wrapMul(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
-
-// a / n for a span's pixel count n > 0, truncating toward zero like the division itself. Counts
-// below kTableSize, nearly every span's, multiply the magnitude of a by the reciprocal
-// floor(2^63 / n) + 1 and keep the product's bits from 63 up: that reciprocal exceeds
-// 2^63 / n by at most 1, which moves |a| / n (|a| <= 2^31) by less than 2^31 / 2^63, far too
-// little to carry its fraction, at most (n - 1) / n, past the next integer. Larger counts
-// divide.
-class SpanDivisor {
- public:
-  explicit SpanDivisor(int32_t n) : n_(n), reciprocal_(n > 0 && n < kTableSize ? kReciprocals[n] : 0) {}
-
-  int32_t divide(int32_t a) const {
-    if (reciprocal_ == 0) return a / n_;
-    const uint32_t magnitude = a < 0 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a);
-    const auto quotient =
-        static_cast<uint32_t>((static_cast<unsigned __int128>(magnitude) * reciprocal_) >> 63);
-    return static_cast<int32_t>(a < 0 ? 0u - quotient : quotient);
-  }
-
- private:
-  static constexpr int kTableSize = 256;
-  static constexpr std::array<uint64_t, kTableSize> kReciprocals = [] {
-    std::array<uint64_t, kTableSize> r{};
-    for (int n = 1; n < kTableSize; ++n) r[n] = (uint64_t{1} << 63) / static_cast<uint64_t>(n) + 1;
-    return r;
-  }();
-  int32_t n_;
-  uint64_t reciprocal_;
-};
 
 // Textures are 256 x 256: the integer parts of v and u (bits 16 to 23 of their 16.16 values)
 // form the texel index, so coordinates wrap every 256 texels, negative ones included.

@@ -115,25 +115,6 @@ TEST_F(SpanTest, AdditiveSpansMatchThePlainReferenceAndTheTwoPasses) {
   }
 }
 
-// The reciprocal division against the division at every count of its table and beyond,
-// for the extremes, values next to multiples of the count and random values.
-TEST_F(SpanTest, SpanDivisorMatchesTheDivision) {
-  for (int32_t n = 1; n <= 600; ++n) {
-    const SpanDivisor divisor(n);
-    std::vector<int32_t> values = {0, 1, -1, n, -n, INT32_MAX, INT32_MIN, INT32_MAX - 1, INT32_MIN + 1};
-    for (int64_t k : {int64_t{1}, int64_t{7}, int64_t{65536}, int64_t{INT32_MAX / n - 1}, int64_t{INT32_MAX / n}}) {
-      for (int64_t d = -1; d <= 1; ++d) {
-        for (int64_t sign : {int64_t{1}, int64_t{-1}}) {
-          const int64_t value = sign * (k * n + d);
-          if (value >= INT32_MIN && value <= INT32_MAX) values.push_back(static_cast<int32_t>(value));
-        }
-      }
-    }
-    for (int i = 0; i < 200; ++i) values.push_back(any32() >> (i % 31));
-    for (int32_t a : values) ASSERT_EQ(divisor.divide(a), a / n) << a << " / " << n;
-  }
-}
-
 // spanFogStepped against the two passes it joins.
 TEST_F(SpanTest, LevelAndFogSpansMatchThePlainReference) {
   std::vector<uint8_t> levels(kLineSize), indices(kLineSize);
