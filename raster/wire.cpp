@@ -363,19 +363,13 @@ bool operator==(const IntLine& a, const IntLine& b) {
   return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
 }
 
-// True when clipLine leaves the line as it is and drawLine finds it inside rect: every end
-// point inside the view's float bounds (the right and bottom ones exclusive) and its pixel
-// rectangle.
-bool lineUnclipped(const PixelRect& rect, const IntLine& l) {
-  for (const int32_t x : {l.x0, l.x1}) {
-    const float f = static_cast<float>(x);
-    if (!(f >= viewXMin && f < viewXMax) || x < rect.colMin || x >= rect.colEnd) return false;
-  }
-  for (const int32_t y : {l.y0, l.y1}) {
-    const float f = static_cast<float>(y);
-    if (!(f >= viewYMin && f < viewYMax) || y < rect.rowMin || y >= rect.rowEnd) return false;
-  }
-  return true;
+// True when clipLine leaves every line with end points in columns x0..x1 and rows y0..y1 as it
+// is and drawLine finds it inside rect: those columns and rows inside the view's float bounds
+// (the right and bottom ones exclusive) and its pixel rectangle.
+bool boxUnclipped(const PixelRect& rect, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+  return static_cast<float>(x0) >= viewXMin && static_cast<float>(x1) < viewXMax && x0 >= rect.colMin &&
+         x1 < rect.colEnd && static_cast<float>(y0) >= viewYMin && static_cast<float>(y1) < viewYMax &&
+         y0 >= rect.rowMin && y1 < rect.rowEnd;
 }
 
 // The three lines of a face edge: moved one pixel right, as it is, moved one pixel down.
@@ -383,8 +377,10 @@ bool lineUnclipped(const PixelRect& rect, const IntLine& l) {
 // one walk touches the three pixels of each step: every touch applies the same change, so the
 // order of the touches does not matter. Otherwise each line goes through clipLine.
 void drawEdgeLines(const PixelRect& rect, const IntLine& right, const IntLine& middle, const IntLine& down) {
-  if (right == shifted(middle, 1, 0) && down == shifted(middle, 0, 1) && lineUnclipped(rect, right) &&
-      lineUnclipped(rect, middle) && lineUnclipped(rect, down)) {
+  // The end points of the three lines span the middle one's box and one more column and row.
+  if (right == shifted(middle, 1, 0) && down == shifted(middle, 0, 1) &&
+      boxUnclipped(rect, std::min(middle.x0, middle.x1), std::max(middle.x0, middle.x1) + 1,
+                   std::min(middle.y0, middle.y1), std::max(middle.y0, middle.y1) + 1)) {
     fillerCalls += 3;
     const int32_t intensity = lineIntensity;
     bresenham(middle.x0, middle.y0, middle.x1, middle.y1, [&](int32_t x, int32_t y) {

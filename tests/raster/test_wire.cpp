@@ -179,11 +179,11 @@ TEST_F(WireTest, WireFaceMatchesThreeClippedLinesPerEdge) {
       corner[1] = inside ? inner(rng) : wide(rng) * 0.75f;
     }
     if (i % 4 == 1) {
-      // A corner in the pixel column or row that the view's left or top edge cuts.
-      const bool column = i % 8 == 1;
+      // A corner in the pixel column or row that one of the view's edges cuts.
       const float cut = 0.3f * static_cast<float>(i % 3);
-      corners[0][0] = column ? 3.0f + cut : inner(rng);
-      corners[0][1] = column ? inner(rng) : 2.0f + cut;
+      const int side = i / 4 % 4;
+      corners[0][0] = side == 0 ? 3.0f + cut : side == 2 ? 290.0f + cut : inner(rng);
+      corners[0][1] = side == 1 ? 2.0f + cut : side == 3 ? 210.0f + cut : inner(rng);
     }
     if (i % 5 == 0 || i % 4 == 1) {
       // A small face: the edges are short and steep or flat.
