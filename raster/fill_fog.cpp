@@ -1,5 +1,6 @@
-// Fog fillers: 8-bit textures seen through their fog tables. Each span is drawn in three
-// passes: texel indices into indexLine, fog levels into levelLine, colours into the picture.
+// Fog fillers: 8-bit textures seen through their fog tables, the fog level stepped along each
+// span. Affine spans go from texel to colour in one pass; perspective spans first write their
+// texel indices into indexLine.
 #include <cstdint>
 
 #include "raster/edge_walker.h"
@@ -21,18 +22,16 @@ struct TexelFogAttrs {
   }
 };
 
-IndexSpan indexSpan;  // parameter block of spanIndex
+IndexSpan indexSpan;  // parameter block of spanIndexFog
 PerspSpan fogPerspSpan;  // parameter block of spanIndexPersp
 
-// Level and colour passes of n pixels, count of them visible from pixel skip on. The level is
-// not stepped to the first pixel: the span starts with the left edge's level.
-void drawFogPasses(uint16_t* destination, const uint16_t* fogTable, int32_t fogLeft, int32_t fogRight,
-                   int32_t n, int32_t skip, int32_t count) {
-  const int32_t step = (wrapSub(fogRight, fogLeft) / n) >> 8;
-  const int32_t start = wrapAdd(fogLeft >> 8, wrapMul(step, skip));
-  spanLevel(levelLine, count, start, step);
-  spanFog(destination, count, fogTable, indexLine, levelLine);
-}
+// The fog levels of a span of n pixels seen from pixel skip on: the level is not stepped to
+// the first pixel, the span starts with the left edge's level.
+struct FogLevels {
+  int32_t step, start;
+  FogLevels(int32_t fogLeft, int32_t fogRight, int32_t n, int32_t skip)
+      : step((wrapSub(fogRight, fogLeft) / n) >> 8), start(wrapAdd(fogLeft >> 8, wrapMul(step, skip))) {}
+};
 
 struct AffineFogRows {
   using Edge = AffineEdge<TexelFogAttrs>;
@@ -51,10 +50,9 @@ struct AffineFogRows {
     indexSpan.dv = wrapSub(right.value[1], left.value[1]) / n;
     indexSpan.u = wrapAdd(left.value[0], wrapMul(indexSpan.du, skip));
     indexSpan.v = wrapAdd(left.value[1], wrapMul(indexSpan.dv, skip));
-    indexSpan.destination = indexLine;
     indexSpan.count = count;
-    spanIndex(indexSpan);
-    drawFogPasses(backBufferRow(y) + xs + skip, fogTable, left.value[2], right.value[2], n, skip, count);
+    const FogLevels levels(left.value[2], right.value[2], n, skip);
+    spanIndexFog(indexSpan, backBufferRow(y) + xs + skip, fogTable, levels.start, levels.step);
   }
 };
 
@@ -76,7 +74,8 @@ struct PerspFogRows {
     fogPerspSpan.skip = skip;
     fogPerspSpan.destination8 = indexLine;
     spanIndexPersp(fogPerspSpan);
-    drawFogPasses(backBufferRow(y) + xs + skip, fogTable, left.fog, right.fog, n, skip, count);
+    const FogLevels levels(left.fog, right.fog, n, skip);
+    spanFogStepped(backBufferRow(y) + xs + skip, count, fogTable, indexLine, levels.start, levels.step);
   }
 };
 

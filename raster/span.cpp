@@ -8,7 +8,6 @@ namespace vrk {
 
 uint16_t lineBuffer16[kLineSize];
 uint8_t indexLine[kLineSize];
-uint8_t levelLine[kLineSize];
 
 void spanFill(uint16_t* destination, int32_t count, uint16_t colour) {
   for (int32_t i = 0; i < count; ++i) destination[i] = colour;
@@ -174,7 +173,8 @@ void walkPerspBlocks(const PerspSpan& span, const Write& write) {
     uz += span.uzStep;
     vz += span.vzStep;
     iz += span.izStep;
-    const float nextZ = kFracScale / iz;
+    // The last block's division would only serve a following block.
+    const float nextZ = remaining > 0 ? kFracScale / iz : z;
     if (block == kPerspBlock && first >= skip) {
       // A whole block: a loop of fixed length, which the compiler lays out in full.
       uint32_t u = static_cast<uint32_t>(uStart);
@@ -230,6 +230,31 @@ void spanLevel(uint8_t* destination, int32_t count, int32_t start, int32_t step)
 void spanFog(uint16_t* destination, int32_t count, const uint16_t* fogTable, const uint8_t* index,
              const uint8_t* level) {
   for (int32_t i = 0; i < count; ++i) destination[i] = fogTable[(index[i] << 8) | level[i]];
+}
+
+void spanFogStepped(uint16_t* destination, int32_t count, const uint16_t* fogTable, const uint8_t* index,
+                    int32_t start, int32_t step) {
+  uint32_t level = static_cast<uint32_t>(start);
+  for (int32_t i = 0; i < count; ++i) {
+    destination[i] = fogTable[(index[i] << 8) | ((level >> 8) & 255)];
+    level += static_cast<uint32_t>(step);
+  }
+}
+
+void spanIndexFog(const IndexSpan& span, uint16_t* destination, const uint16_t* fogTable, int32_t start,
+                  int32_t step) {
+  const uint8_t* texels = span.texels;
+  uint32_t u = static_cast<uint32_t>(span.u);
+  uint32_t v = static_cast<uint32_t>(span.v);
+  const uint32_t du = static_cast<uint32_t>(span.du);
+  const uint32_t dv = static_cast<uint32_t>(span.dv);
+  uint32_t level = static_cast<uint32_t>(start);
+  for (int32_t i = 0; i < span.count; ++i) {
+    destination[i] = fogTable[(texels[texelIndex(u, v)] << 8) | ((level >> 8) & 255)];
+    u += du;
+    v += dv;
+    level += static_cast<uint32_t>(step);
+  }
 }
 
 }  // namespace vrk

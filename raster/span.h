@@ -10,7 +10,6 @@ namespace vrk {
 constexpr int kLineSize = 4096;
 extern uint16_t lineBuffer16[kLineSize];  // RGB555 span drawn before an additive blend
 extern uint8_t indexLine[kLineSize];      // palette indices of the current fogged span
-extern uint8_t levelLine[kLineSize];      // fog levels of the current fogged span
 
 // spanTexture, spanTextureMask: affine spans of a 16-bit texture.
 struct TextureSpan {
@@ -74,5 +73,12 @@ void spanLevel(uint8_t* destination, int32_t count, int32_t start, int32_t step)
 // destination[i] = fogTable[index[i] x 256 + level[i]].
 void spanFog(uint16_t* destination, int32_t count, const uint16_t* fogTable, const uint8_t* index,
              const uint8_t* level);
+// spanIndex into a line, then spanFogStepped of that line, in one pass (span.destination is
+// not used).
+void spanIndexFog(const IndexSpan& span, uint16_t* destination, const uint16_t* fogTable, int32_t start,
+                  int32_t step);
+// spanLevel and spanFog in one pass, the levels stepped as they are used.
+void spanFogStepped(uint16_t* destination, int32_t count, const uint16_t* fogTable, const uint8_t* index,
+                    int32_t start, int32_t step);
 
 }  // namespace vrk

@@ -130,23 +130,13 @@ bool clipSegment(const LineBounds& b, float& x0, float& y0, float& x1, float& y1
 
 namespace {
 
-// Bresenham from (x0, y0) up to but not including (x1, y1). Unchecked: every pixel of the
-// line lies in the view rectangle, so none is tested.
-template <bool kChecked>
-void walkLine(const PixelRect& rect, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+// Bresenham from (x0, y0) up to but not including (x1, y1): touch(x, y) for every pixel.
+template <class Touch>
+void bresenham(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Touch& touch) {
   const int64_t dx2 = 2 * std::abs(static_cast<int64_t>(x1) - x0);
   const int64_t dy2 = 2 * std::abs(static_cast<int64_t>(y1) - y0);
   const int32_t xStep = x1 < x0 ? -1 : 1;
   const int32_t rowStep = y1 < y0 ? -1 : 1;
-  const int32_t intensity = lineIntensity;
-  auto touch = [&](int32_t x, int32_t y) {
-    if constexpr (kChecked) {
-      touchPixel(rect, x, y);
-    } else {
-      uint16_t& pixel = backBufferRow(y)[x];
-      pixel = addLineIntensity(pixel, intensity);
-    }
-  };
   int32_t x = x0;
   int32_t y = y0;
   if (dy2 < dx2) {
@@ -172,6 +162,21 @@ void walkLine(const PixelRect& rect, int32_t x0, int32_t y0, int32_t x1, int32_t
       e += dx2;
     }
   }
+}
+
+// The line's pixels; unchecked, every pixel of the line lies in the view rectangle, so none
+// is tested.
+template <bool kChecked>
+void walkLine(const PixelRect& rect, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  const int32_t intensity = lineIntensity;
+  bresenham(x0, y0, x1, y1, [&](int32_t x, int32_t y) {
+    if constexpr (kChecked) {
+      touchPixel(rect, x, y);
+    } else {
+      uint16_t& pixel = backBufferRow(y)[x];
+      pixel = addLineIntensity(pixel, intensity);
+    }
+  });
 }
 
 }  // namespace
@@ -232,12 +237,49 @@ Stroke startStroke(float x0, float y0, float x1, float y1, float firstRow) {
   return {x, slope, truncToInt(x), x1 > x0};
 }
 
-// Touches the run of row y joining the stroke's previous column to its current one.
-inline void touchStrokeRun(const PixelRect& rect, int32_t y, const Stroke& s, int32_t current) {
-  if (s.rightward) {
-    touchRun(rect, y, s.previous, current);
-  } else {
-    touchRun(rect, y, current, s.previous);
+// Columns first..last of a row, inclusive; empty when first > last.
+struct Run {
+  int32_t first, last;
+};
+
+// The run of the current row joining the stroke's previous column to its current one.
+inline Run strokeRun(const Stroke& s, int32_t current) {
+  return s.rightward ? Run{s.previous, current} : Run{current, s.previous};
+}
+
+// Touches the runs of row y, each pixel once per run that covers it. With an intensity of 0
+// to 31 the touches of a pixel are added up first: the channels saturate at 31, so k touches
+// of intensity i give what one touch of k x i gives. The runs of a few strokes lying side by
+// side are then written in one pass over the columns they cover.
+void touchRuns(const PixelRect& rect, int32_t y, Run* runs, int count) {
+  if (y < rect.rowMin || y >= rect.rowEnd) return;
+  const int32_t intensity = lineIntensity;
+  int32_t lo = rect.colEnd, hi = rect.colMin - 1;
+  for (int i = 0; i < count; ++i) {
+    Run& run = runs[i];
+    run.first = std::max(run.first, rect.colMin);
+    run.last = std::min(run.last, rect.colEnd - 1);
+    if (run.first > run.last) continue;
+    lo = std::min(lo, run.first);
+    hi = std::max(hi, run.last);
+  }
+  if (intensity < 0 || intensity > 31 || hi - lo >= kLongRun) {
+    for (int i = 0; i < count; ++i) touchRun(rect, y, runs[i].first, runs[i].last);
+    return;
+  }
+  uint16_t* row = backBufferRow(y);
+  bool same = true;
+  for (int i = 1; i < count; ++i) same = same && runs[i].first == runs[0].first && runs[i].last == runs[0].last;
+  if (same) {
+    // Strokes closer than a pixel mostly cover the same columns.
+    const int32_t sum = count * intensity;
+    for (int32_t x = lo; x <= hi; ++x) row[x] = addLineIntensity(row[x], sum);
+    return;
+  }
+  for (int32_t x = lo; x <= hi; ++x) {
+    int32_t touches = 0;
+    for (int i = 0; i < count; ++i) touches += runs[i].first <= x && x <= runs[i].last;
+    if (touches != 0) row[x] = addLineIntensity(row[x], touches * intensity);
   }
 }
 
@@ -257,13 +299,15 @@ void spanLinesIn(const PixelRect& rect, const float* x0, const float* x1, int co
   Stroke strokes[kMaxStrokes];
   for (int i = 0; i < count; ++i) strokes[i] = startStroke(x0[i], y0, x1[i], y1, firstRow);
   for (int32_t r = 0; r < rows && y + r < rect.rowEnd; ++r) {
+    Run runs[kMaxStrokes];
     for (int i = 0; i < count; ++i) {
       Stroke& s = strokes[i];
       const int32_t current = truncToInt(s.x);
-      touchStrokeRun(rect, y + r, s, current);
+      runs[i] = strokeRun(s, current);
       s.previous = current;
       s.x += s.slope;
     }
+    touchRuns(rect, y + r, runs, count);
   }
 }
 
@@ -304,15 +348,66 @@ void drawThickLinePlain(float x0, float y0, float x1, float y1) {
   spanLineIn(rect, x0 - wireOffset, y0, x1 - wireOffset, y1);
 }
 
+namespace {
+
+// One line of a face edge in whole pixels.
+struct IntLine {
+  int32_t x0, y0, x1, y1;
+};
+
+IntLine shifted(const IntLine& l, int32_t dx, int32_t dy) {
+  return {l.x0 + dx, l.y0 + dy, l.x1 + dx, l.y1 + dy};
+}
+
+bool operator==(const IntLine& a, const IntLine& b) {
+  return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
+// True when clipLine leaves every line with end points in columns x0..x1 and rows y0..y1 as it
+// is and drawLine finds it inside rect: those columns and rows inside the view's float bounds
+// (the right and bottom ones exclusive) and its pixel rectangle.
+bool boxUnclipped(const PixelRect& rect, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+  return static_cast<float>(x0) >= viewXMin && static_cast<float>(x1) < viewXMax && x0 >= rect.colMin &&
+         x1 < rect.colEnd && static_cast<float>(y0) >= viewYMin && static_cast<float>(y1) < viewYMax &&
+         y0 >= rect.rowMin && y1 < rect.rowEnd;
+}
+
+// The three lines of a face edge: moved one pixel right, as it is, moved one pixel down.
+// When the three are exact copies of the middle one moved by a pixel and none needs clipping,
+// one walk touches the three pixels of each step: every touch applies the same change, so the
+// order of the touches does not matter. Otherwise each line goes through clipLine.
+void drawEdgeLines(const PixelRect& rect, const IntLine& right, const IntLine& middle, const IntLine& down) {
+  // The end points of the three lines span the middle one's box and one more column and row.
+  if (right == shifted(middle, 1, 0) && down == shifted(middle, 0, 1) &&
+      boxUnclipped(rect, std::min(middle.x0, middle.x1), std::max(middle.x0, middle.x1) + 1,
+                   std::min(middle.y0, middle.y1), std::max(middle.y0, middle.y1) + 1)) {
+    fillerCalls += 3;
+    const int32_t intensity = lineIntensity;
+    bresenham(middle.x0, middle.y0, middle.x1, middle.y1, [&](int32_t x, int32_t y) {
+      uint16_t* row = backBufferRow(y);
+      row[x + 1] = addLineIntensity(row[x + 1], intensity);
+      row[x] = addLineIntensity(row[x], intensity);
+      uint16_t& below = backBufferRow(y + 1)[x];
+      below = addLineIntensity(below, intensity);
+    });
+    return;
+  }
+  for (const IntLine& l : {right, middle, down}) clipLine(l.x0, l.y0, l.x1, l.y1);
+}
+
+}  // namespace
+
 void drawWireFace(Face* face) {
   Vertex* corners;
   const int count = clipFaceNearForLines(face, corners);
+  const PixelRect rect = viewPixelRect();
   for (int i = 0; i < count; ++i) {
     const Vertex& c = corners[i];
     const Vertex& d = corners[i + 1 == count ? 0 : i + 1];
-    clipLine(truncToInt(c.sx + 1.0f), truncToInt(c.sy), truncToInt(d.sx + 1.0f), truncToInt(d.sy));
-    clipLine(truncToInt(c.sx), truncToInt(c.sy), truncToInt(d.sx), truncToInt(d.sy));
-    clipLine(truncToInt(c.sx), truncToInt(c.sy + 1.0f), truncToInt(d.sx), truncToInt(d.sy + 1.0f));
+    const IntLine right{truncToInt(c.sx + 1.0f), truncToInt(c.sy), truncToInt(d.sx + 1.0f), truncToInt(d.sy)};
+    const IntLine middle{truncToInt(c.sx), truncToInt(c.sy), truncToInt(d.sx), truncToInt(d.sy)};
+    const IntLine down{truncToInt(c.sx), truncToInt(c.sy + 1.0f), truncToInt(d.sx), truncToInt(d.sy + 1.0f)};
+    drawEdgeLines(rect, right, middle, down);
   }
 }
 

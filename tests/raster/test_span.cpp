@@ -1,6 +1,7 @@
 // Span routines against plain references over random spans, and their worked examples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -40,7 +41,8 @@ class SpanTest : public ::testing::Test {
 };
 
 TEST_F(SpanTest, AffineSpansMatchThePlainReference) {
-  std::vector<uint16_t> out(kLineSize), expected(kLineSize);
+  std::vector<uint16_t> out(kLineSize), expected(kLineSize), fogTable(65536);
+  for (uint16_t& entry : fogTable) entry = static_cast<uint16_t>(rng());
   std::vector<uint8_t> out8(kLineSize);
   for (int round = 0; round < 2000; ++round) {
     TextureSpan span{texels(), mask(), out.data(), anyCount(600), any32(), any32(), any32() >> (round % 16),
@@ -61,6 +63,11 @@ TEST_F(SpanTest, AffineSpansMatchThePlainReference) {
     }
     IndexSpan index{textures.slot(2)->pixels8, out8.data(), span.count, span.u, span.v, span.du, span.dv};
     spanIndex(index);
+    // The joined index and fog pass against spanIndex and spanFogStepped.
+    const int32_t start = any32(), step = any32() >> (round % 20);
+    spanIndexFog(index, out.data(), fogTable.data(), start, step);
+    spanFogStepped(expected.data(), span.count, fogTable.data(), out8.data(), start, step);
+    ASSERT_TRUE(std::equal(out.begin(), out.begin() + span.count, expected.begin())) << round;
     for (int i = 0; i < span.count; ++i) {
       const int u = texelOf(stepped(span.u, span.du, i)), v = texelOf(stepped(span.v, span.dv, i));
       ASSERT_EQ(out8[i], textures.slot(2)->pixels8[v * 256 + u]) << round << " " << i;
@@ -108,6 +115,7 @@ TEST_F(SpanTest, AdditiveSpansMatchThePlainReferenceAndTheTwoPasses) {
   }
 }
 
+// spanFogStepped against the two passes it joins.
 TEST_F(SpanTest, LevelAndFogSpansMatchThePlainReference) {
   std::vector<uint8_t> levels(kLineSize), indices(kLineSize);
   std::vector<uint16_t> table(65536), out(kLineSize);
@@ -121,6 +129,9 @@ TEST_F(SpanTest, LevelAndFogSpansMatchThePlainReference) {
     }
     spanFog(out.data(), count, table.data(), indices.data(), levels.data());
     for (int i = 0; i < count; ++i) ASSERT_EQ(out[i], table[indices[i] * 256 + levels[i]]);
+    std::vector<uint16_t> joined(out.size());
+    spanFogStepped(joined.data(), count, table.data(), indices.data(), start, step);
+    ASSERT_TRUE(std::equal(joined.begin(), joined.begin() + count, out.begin())) << round;
   }
 }
 

@@ -5,7 +5,9 @@
 #include <random>
 #include <vector>
 
+#include "raster/clip.h"
 #include "raster/edge_walker.h"
+#include "raster/raster_math.h"
 #include "raster/wire.h"
 #include "raster_fixture.h"
 
@@ -155,6 +157,61 @@ TEST_F(WireTest, FaceLinesStayInsideTheView) {
   for (int x = 0; x < 320; ++x) EXPECT_EQ(pixel(x, 80), 0) << x;
 }
 
+// drawWireFace against its definition: every edge of the near-clipped face as three lines
+// through clipLine. Faces inside the view (the three lines walked together), across its
+// fractional edges and at negative coordinates, on pictures with every bit pattern.
+TEST_F(WireTest, WireFaceMatchesThreeClippedLinesPerEdge) {
+  std::mt19937 rng(29);
+  std::uniform_real_distribution<float> wide(-60, 380), inner(20, 200), nearby(-6, 6);
+  viewXMin = 3.5f;
+  viewYMin = 2.25f;
+  viewXMax = 290.5f;
+  viewYMax = 210.75f;
+  const int32_t intensities[] = {3, 0, 31, 40};
+  const size_t size = static_cast<size_t>(screenWidth * screenHeight);
+  std::vector<uint16_t> picture(size);
+  for (int i = 0; i < 400; ++i) {
+    lineIntensity = intensities[i % 4];
+    float corners[3][2];
+    for (auto& corner : corners) {
+      const bool inside = i % 2 == 0;
+      corner[0] = inside ? inner(rng) : wide(rng);
+      corner[1] = inside ? inner(rng) : wide(rng) * 0.75f;
+    }
+    if (i % 4 == 1) {
+      // A corner in the pixel column or row that one of the view's edges cuts.
+      const float cut = 0.3f * static_cast<float>(i % 3);
+      const int side = i / 4 % 4;
+      corners[0][0] = side == 0 ? 3.0f + cut : side == 2 ? 290.0f + cut : inner(rng);
+      corners[0][1] = side == 1 ? 2.0f + cut : side == 3 ? 210.0f + cut : inner(rng);
+    }
+    if (i % 5 == 0 || i % 4 == 1) {
+      // A small face: the edges are short and steep or flat.
+      for (int k = 1; k < 3; ++k) {
+        corners[k][0] = corners[0][0] + nearby(rng);
+        corners[k][1] = corners[0][1] + nearby(rng);
+      }
+    }
+    for (uint16_t& p : picture) p = static_cast<uint16_t>(rng());
+    Face* face = screenFace(corners);
+    std::copy(picture.begin(), picture.end(), backBuffer);
+    drawWireFace(face);
+    const std::vector<uint16_t> fast(backBuffer, backBuffer + size);
+
+    std::copy(picture.begin(), picture.end(), backBuffer);
+    Vertex* clipped;
+    const int count = clipFaceNearForLines(face, clipped);
+    for (int k = 0; k < count; ++k) {
+      const Vertex& c = clipped[k];
+      const Vertex& d = clipped[k + 1 == count ? 0 : k + 1];
+      clipLine(truncToInt(c.sx + 1.0f), truncToInt(c.sy), truncToInt(d.sx + 1.0f), truncToInt(d.sy));
+      clipLine(truncToInt(c.sx), truncToInt(c.sy), truncToInt(d.sx), truncToInt(d.sy));
+      clipLine(truncToInt(c.sx), truncToInt(c.sy + 1.0f), truncToInt(d.sx), truncToInt(d.sy + 1.0f));
+    }
+    ASSERT_TRUE(std::equal(fast.begin(), fast.end(), backBuffer)) << i;
+  }
+}
+
 TEST_F(WireTest, FogWireframeDrawsOpenPolylines) {
   fogDistance = 1000.0f;
   wireOffset = 0.2f;
@@ -179,25 +236,28 @@ TEST_F(WireTest, ThickLineMatchesThreeSeparateStrokes) {
   viewYMin = 5;
   viewXMax = 300;
   viewYMax = 220;
-  lineIntensity = 5;
+  // Intensities at and beyond the saturation of one touch; pictures with bit 15 set as well.
+  const int32_t intensities[] = {5, 0, 31, 40, 1};
   const float offsets[] = {0.2f, 0.0f, 0.7f, 2.5f};
   const size_t size = static_cast<size_t>(screenWidth * screenHeight);
   std::vector<uint16_t> fast(size), plain(size);
   for (float offset : offsets) {
     wireOffset = offset;
     for (int i = 0; i < 300; ++i) {
+      lineIntensity = intensities[i % 5];
       const float x0 = coordinate(rng), y0 = coordinate(rng) * 0.7f;
-      const bool shortOne = i % 3 == 0;
-      const float x1 = shortOne ? x0 + nearby(rng) : coordinate(rng);
+      // Short segments, steep ones (runs of a pixel or two) and any.
+      const bool shortOne = i % 3 == 0, steep = i % 3 == 1;
+      const float x1 = shortOne ? x0 + nearby(rng) : steep ? x0 + 8.0f * nearby(rng) : coordinate(rng);
       const float y1 = shortOne ? y0 + nearby(rng) : coordinate(rng) * 0.7f;
-      for (uint16_t& p : fast) p = static_cast<uint16_t>(rng() & 0x7FFF);
+      for (uint16_t& p : fast) p = static_cast<uint16_t>(rng());
       plain = fast;
       std::copy(fast.begin(), fast.end(), backBuffer);
       drawThickLine(x0, y0, x1, y1);
       std::copy(backBuffer, backBuffer + size, fast.begin());
       std::copy(plain.begin(), plain.end(), backBuffer);
       drawThickLinePlain(x0, y0, x1, y1);
-      ASSERT_TRUE(std::equal(fast.begin(), fast.end(), backBuffer)) << offset << " " << i;
+      ASSERT_TRUE(std::equal(fast.begin(), fast.end(), backBuffer)) << offset << " " << i << " " << lineIntensity;
     }
   }
 }
