@@ -137,15 +137,21 @@ void deliverTick() {
 #ifdef __EMSCRIPTEN__
 // Hands control to the page and resumes after `milliseconds` through a timer, or when there
 // is no time to wait, as soon as the page's pending work is done, through a message: browsers
-// hold a timer asked for no time at least 4 ms once timers nest, a third of a tick.
-EM_ASYNC_JS(void, pageWait, (double milliseconds), {
-  await new Promise(function(resume) {
+// hold a timer asked for no time at least 4 ms once timers nest, a third of a tick. Like the
+// runtime's own sleep it keeps the runtime alive meanwhile and resumes as a user callback, so
+// the program exits when main returns after a wait.
+EM_JS(void, pageWait, (double milliseconds), {
+  Asyncify.handleSleep(function(wakeUp) {
     if (milliseconds > 0) {
-      setTimeout(resume, milliseconds);
+      safeSetTimeout(wakeUp, milliseconds);
       return;
     }
+    runtimeKeepalivePush();
     var channel = new MessageChannel();
-    channel.port1.onmessage = function() { resume(); };
+    channel.port1.onmessage = function() {
+      runtimeKeepalivePop();
+      callUserCallback(wakeUp);
+    };
     channel.port2.postMessage(0);
   });
 });

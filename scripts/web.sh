@@ -148,7 +148,9 @@ build_program() {
   # Pictures in true colour are reduced without libimagequant in the browser (a fixed palette).
   flags+=" -DVRK_NO_IMAGEQUANT"
   local link="-O2 -fexceptions -sASYNCIFY -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -lnodefs.js"
-  link+=" -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['\$\$autoResumeAudioContext','\$\$dynCall']"
+  link+=" -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['\$\$autoResumeAudioContext','\$\$dynCall','\$\$safeSetTimeout','\$\$callUserCallback','\$\$runtimeKeepalivePush','\$\$runtimeKeepalivePop']"
+  # The program's own wait (platform.cpp) suspends the program like the runtime's sleep.
+  link+=" -sASYNCIFY_IMPORTS=['pageWait']"
   link+=" --pre-js $root/web/pre.js --preload-file $out/data@/data"
   {
     echo "builddir = $out"

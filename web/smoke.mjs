@@ -34,11 +34,14 @@ async function litPixels(page, png) {
   }, Buffer.from(png).toString('base64'));
 }
 
+const consoleLines = [];
+
 async function waitFor(what, seconds, probe) {
   for (let t = 0; t < seconds * 2; t++) {
     if (await probe()) return;
     await new Promise((r) => setTimeout(r, 500));
   }
+  console.error('the last lines on the console:\n' + consoleLines.slice(-15).join('\n'));
   fail(what + ' (waited ' + seconds + ' s)');
 }
 
@@ -52,7 +55,6 @@ const browser = await puppeteer.launch({
 try {
   const page = await browser.newPage();
   await page.setViewport({ width: 960, height: 720 });
-  const consoleLines = [];
   page.on('console', (message) => consoleLines.push(message.text()));
   page.on('pageerror', (error) => consoleLines.push('page error: ' + error.message));
   await page.evaluateOnNewDocument(() => {

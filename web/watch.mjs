@@ -213,7 +213,9 @@ try {
   let escapeDown = false;
   while (!ended && Date.now() - started < limitSeconds * 1000) {
     await new Promise((r) => setTimeout(r, 1000));
-    ended = consoleLines.some((line) => line.includes(kBanner));
+    // The end: the banner on the console and the page's end screen (the program exited).
+    ended = consoleLines.some((line) => line.includes(kBanner)) &&
+      await page.evaluate(() => getComputedStyle(document.getElementById('ended')).display !== 'none');
     const last = await page.evaluate(() => window.vrkWatch.presents[window.vrkWatch.presents.length - 1]);
     if (!escapeDown && last && last[1] >= kEscapeTick) {
       await page.keyboard.down('Escape');
