@@ -166,6 +166,7 @@ function syncReport(W) {
 
 function frameReport(W) {
   const p = W.presents;
+  if (p.length < 2) fail('the page presented ' + p.length + ' frames');
   const seconds = (p[p.length - 1][0] - p[0][0]) / 1000;
   const ticks = p[p.length - 1][1] - p[0][1];
   // Frames in each whole second of the run, to see the slowest stretches.
@@ -243,7 +244,7 @@ try {
               `per frame), running script ${script.toFixed(1)} s; in that, WebGL calls ${(W.gl / 1000).toFixed(1)} s ` +
               `and sound rendering ${(W.audio / 1000).toFixed(1)} s`);
   console.log(`audio: context ${W.contextRate} Hz, ${W.bufferFrames} frames per buffer, ${W.events} buffers, ` +
-              `${W.pulls} with music; base latency ${ms(1000 * W.latencies[0])} ms, output latency ${ms(1000 * W.latencies[1])} ms`);
+              `${W.pulls} with music; base latency ${ms(1000 * (W.latencies || [NaN])[0])} ms, output latency ${ms(1000 * (W.latencies || [0, NaN])[1])} ms`);
   console.log(`sync: ${s.compared} frames compared; same row ${s.rows[0]}, one row apart ${s.rows[1]}, ` +
               `more ${s.rows.more}; picture early by up to ${ms(s.early[s.early.length - 1])} ms ` +
               `(median ${ms(percentile(s.early, 0.5))}, ${s.early.length} frames), late by up to ` +
