@@ -156,10 +156,12 @@ build_program() {
     echo "builddir = $out"
     echo "rule cxx"
     echo "  command = em++ $flags -MMD -MF \$out.d -c \$in -o \$out"
+    echo "  description = em++ \$in"
     echo "  depfile = \$out.d"
     echo "  deps = gcc"
     echo "rule link"
     echo "  command = em++ \$in $deps/lib/libSDL2.a $deps/lib/libopenmpt.a $deps/lib/libpng.a $deps/lib/libz.a $link -o \$out"
+    echo "  description = link \$out"
     local objs=() f o
     for layer in $layers; do
       for f in $(find "$layer" -name '*.cpp' | sort); do

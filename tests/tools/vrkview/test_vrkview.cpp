@@ -2,8 +2,9 @@
 // show's loader (textures from a script written here), repeatable bytes, and its refusals.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 #include <sstream>
+#include <string>
 
 #include "test_util.h"
 #include "tools/vrkdata/pcx.h"
@@ -150,8 +151,23 @@ class VrkviewCorpus : public ::testing::Test {
   TempDir dir;
 };
 
-// "frame N: S faces sorted, D drawn -> FILE"
-const std::regex kSummary(R"(frame (\d+): (\d+) faces sorted, (\d+) drawn -> (\S+))");
+// One summary line, "frame N: S faces sorted, D drawn -> FILE", read whole.
+struct FrameSummary {
+  int frame = -1, sorted = -1, drawn = -1;
+  std::string file;
+};
+
+bool parseSummary(const std::string& line, FrameSummary& summary) {
+  char file[256] = {};
+  int used = 0;
+  if (std::sscanf(line.c_str(), "frame %d: %d faces sorted, %d drawn -> %255s%n", &summary.frame, &summary.sorted,
+                  &summary.drawn, file, &used) != 4 ||
+      static_cast<size_t>(used) != line.size()) {
+    return false;
+  }
+  summary.file = file;
+  return true;
+}
 
 TEST_F(VrkviewCorpus, CameraScenesRenderEveryFrame) {
   struct Case {
@@ -169,14 +185,14 @@ TEST_F(VrkviewCorpus, CameraScenesRenderEveryFrame) {
     std::string line;
     int frames = 0, framesDrawing = 0;
     while (std::getline(lines, line)) {
-      std::smatch m;
-      ASSERT_TRUE(std::regex_match(line, m, kSummary)) << line;
-      EXPECT_EQ(std::stoi(m[1]), frames);
-      const int sorted = std::stoi(m[2]), drawn = std::stoi(m[3]);
+      FrameSummary m;
+      ASSERT_TRUE(parseSummary(line, m)) << line;
+      EXPECT_EQ(m.frame, frames);
+      const int sorted = m.sorted, drawn = m.drawn;
       // A closed box seen from outside: never all of its twelve faces turn to the camera.
       EXPECT_LT(sorted, 12);
       EXPECT_LE(drawn, sorted);
-      const PngPicture p = picture(m[4]);
+      const PngPicture p = picture(m.file);
       ASSERT_EQ(p.width, 320);
       ASSERT_EQ(p.height, 240);
       // Drawn faces leave pixels on the black background; no face, no pixel.
