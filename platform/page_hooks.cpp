@@ -1,6 +1,8 @@
 // Calls into the web page's watch functions when it defines them (see page_hooks.h).
 #include "platform/page_hooks.h"
 
+#include "platform/sound_kit.h"
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
@@ -9,9 +11,11 @@ namespace vrk {
 
 #ifdef __EMSCRIPTEN__
 
-void pageNotePresent(int64_t tick, uint32_t position, uint32_t row, uint64_t statusReports) {
+void pageNotePresent(int64_t tick) {
+  uint64_t reports = 0;
+  const KitPlayStatus shown = kitLastPlayStatus(&reports);
   EM_ASM({ if (typeof vrkOnPresent === 'function') vrkOnPresent($0, $1, $2, $3); }, static_cast<double>(tick),
-         position, row, static_cast<double>(statusReports));
+         shown.position, shown.row, static_cast<double>(reports));
 }
 
 void pageNoteAudioPull(int frames) {
@@ -25,7 +29,7 @@ void pageNoteMusicPosition(uint64_t frame, uint32_t position, uint32_t row) {
 
 #else
 
-void pageNotePresent(int64_t, uint32_t, uint32_t, uint64_t) {}
+void pageNotePresent(int64_t) {}
 void pageNoteAudioPull(int) {}
 void pageNoteMusicPosition(uint64_t, uint32_t, uint32_t) {}
 

@@ -12,7 +12,8 @@
 
 namespace vrk {
 
-void pageNotePresent(int64_t tick, uint32_t position, uint32_t row, uint64_t statusReports);
+// A frame was presented at tick; the music position comes from the sound kit.
+void pageNotePresent(int64_t tick);
 void pageNoteAudioPull(int frames);
 void pageNoteMusicPosition(uint64_t frame, uint32_t position, uint32_t row);
 

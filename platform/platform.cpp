@@ -323,9 +323,7 @@ void platformPresent(const uint8_t* pixels, int width, int height, int bpp) {
   if (gPlatform.suspended) return;
   ++gPlatform.framesPresented;
   platformDisplay().present(pixels, width, height, bpp);
-  uint64_t reports = 0;
-  const KitPlayStatus shown = kitLastPlayStatus(&reports);
-  pageNotePresent(gPlatform.ticks, shown.position, shown.row, reports);
+  pageNotePresent(gPlatform.ticks);
   if (platformDisplay().interactive()) {
     gPlatform.shownFrame.assign(pixels, pixels + static_cast<size_t>(width) * height * 2);
     gPlatform.shownWidth = width;

@@ -96,6 +96,18 @@ bool extractModernOptions(std::vector<std::string>& args, ModernOptions& options
       if (hasValue) error = name + " takes no value";
       return !hasValue;
     };
+    // A window or capture scale: a whole number from 1 to kMaxScale.
+    auto takeScale = [&](int& scale) -> bool {
+      if (!takeValue()) return false;
+      char* end = nullptr;
+      const long parsed = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || parsed < 1 || parsed > kMaxScale) {
+        error = name + " needs a whole number from 1 to " + std::to_string(kMaxScale);
+        return false;
+      }
+      scale = static_cast<int>(parsed);
+      return true;
+    };
     if (name == "--data") {
       if (!takeValue()) return false;
       options.dataDir = value;
@@ -107,14 +119,7 @@ bool extractModernOptions(std::vector<std::string>& args, ModernOptions& options
       }
       options.capture = value;
     } else if (name == "--capture-scale") {
-      if (!takeValue()) return false;
-      char* end = nullptr;
-      const long scale = std::strtol(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || scale < 1 || scale > kMaxScale) {
-        error = "--capture-scale needs a whole number from 1 to " + std::to_string(kMaxScale);
-        return false;
-      }
-      options.captureScale = static_cast<int>(scale);
+      if (!takeScale(options.captureScale)) return false;
     } else if (name == "--part") {
       if (!takeValue()) return false;
       options.part = value;
@@ -131,14 +136,7 @@ bool extractModernOptions(std::vector<std::string>& args, ModernOptions& options
       if (!takeValue()) return false;
       options.stepTimesFile = value;
     } else if (name == "--scale") {
-      if (!takeValue()) return false;
-      char* end = nullptr;
-      const long scale = std::strtol(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || scale < 1 || scale > kMaxScale) {
-        error = "--scale needs a whole number from 1 to " + std::to_string(kMaxScale);
-        return false;
-      }
-      options.scale = static_cast<int>(scale);
+      if (!takeScale(options.scale)) return false;
     } else if (name == "--hold") {
       if (!takeValue()) return false;
       KeyHold hold{};
