@@ -6,12 +6,28 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace vrk {
 namespace {
 
 FileActivityHook gFileActivityHook = nullptr;  // told of openings and reads, if installed
+OpenFailure gLastOpenFailure;                  // the last opening for reading, when it failed
+
+// Remembers the outcome of an opening for reading of path (errno holds the reason).
+void noteOpening(const std::string& path, bool opened) {
+  if (opened) {
+    gLastOpenFailure = OpenFailure{};
+    noteFileActivity(FileActivity::Opened);
+    return;
+  }
+  const int reason = errno;
+  std::error_code ignored;
+  gLastOpenFailure.path = std::filesystem::absolute(path, ignored).lexically_normal().string();
+  gLastOpenFailure.reason = reason == ENOENT ? "not found" : reason == EISDIR ? "a folder, not a file" : std::strerror(reason);
+}
 
 // False (errno EISDIR) when path names something that exists but is not a regular file.
 bool regularOrMissing(const std::string& path) {
@@ -103,6 +119,8 @@ FileActivityHook setFileActivityHook(FileActivityHook hook) {
   return previous;
 }
 
+const OpenFailure& lastOpenFailure() { return gLastOpenFailure; }
+
 void noteFileActivity(FileActivity activity) {
   if (gFileActivityHook) gFileActivityHook(activity);
 }
@@ -110,17 +128,15 @@ void noteFileActivity(FileActivity activity) {
 std::FILE* openDosFile(std::string_view name, const char* mode) {
   const std::string path = resolveDosPath(name);
   if (mode[0] != 'r') return std::fopen(path.c_str(), mode);
-  if (!regularOrMissing(path)) return nullptr;
-  std::FILE* file = std::fopen(path.c_str(), mode);
-  if (file) noteFileActivity(FileActivity::Opened);
+  std::FILE* file = regularOrMissing(path) ? std::fopen(path.c_str(), mode) : nullptr;
+  noteOpening(path, file != nullptr);
   return file;
 }
 
 gzFile openDosGzFile(std::string_view name) {
   const std::string path = resolveDosPath(name);
-  if (!regularOrMissing(path)) return nullptr;
-  gzFile file = gzopen(path.c_str(), "rb");
-  if (file) noteFileActivity(FileActivity::Opened);
+  gzFile file = regularOrMissing(path) ? gzopen(path.c_str(), "rb") : nullptr;
+  noteOpening(path, file != nullptr);
   return file;
 }
 

@@ -39,6 +39,15 @@ std::FILE* openDosFile(std::string_view name, const char* mode);
 // regular file.
 gzFile openDosGzFile(std::string_view name);
 
+// The last opening for reading through here, when it failed: the path looked for (absolute)
+// and why ("not found", "a folder, not a file" or the system's reason). Both are empty
+// after an opening that succeeded.
+struct OpenFailure {
+  std::string path;
+  std::string reason;
+};
+const OpenFailure& lastOpenFailure();
+
 // Whole-file read through the resolver; false when the file cannot be opened.
 bool readDosFile(std::string_view name, std::string& contents);
 

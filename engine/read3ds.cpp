@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/bytes.h"
+#include "core/console.h"
 #include "core/dosfile.h"
 #include "engine/keyframer.h"
 
@@ -56,7 +57,7 @@ class Reader3ds {
   Reader3ds(const std::string& data, Scene& scene) : data_(data), s_(scene) {}
 
   void readMain() {
-    std::printf("Entering : Main Chunk\n");
+    traceOut("Entering : Main Chunk\n");
     if (data_.size() < kChunkHeaderBytes || readWord() != kChunkMain) {
       sceneReaderError("ERROR : Invalid 3DS File !\n");
     }
@@ -391,14 +392,14 @@ class Reader3ds {
 
   // ---- keyframer ----
   void readKeyframerHeader(size_t end) {
-    std::printf("Entering : read3DS_getKeyframerHeader\n");
+    traceOut("Entering : read3DS_getKeyframerHeader\n");
     const uint16_t revision = readWord();
     char name[kMaxStringBytes];
     readString(name);
     s_.nbrframe = static_cast<int32_t>(readDword());
-    std::printf("   revision:%x\n", revision);
-    std::printf("   filename:%s\n", name);
-    std::printf("   nbrframe:%d\n", s_.nbrframe);
+    traceOut("   revision:%x\n", revision);
+    traceOut("   filename:%s\n", name);
+    traceOut("   nbrframe:%d\n", s_.nbrframe);
     // The header has no children: this reads the chunk after it, which the enclosing walk
     // then reads a second time.
     walkChildren(end);
@@ -509,13 +510,13 @@ class Reader3ds {
   // Field-of-view and roll tracks go to the last camera of the scene, whatever the node.
   void readScalarTrack(size_t end, ScalarTrack which) {
     const bool fov = which == ScalarTrack::Fov;
-    std::printf(fov ? "Entering :  read3DS_getTrackFov\n" : "Entering :  read3DS_getTrackRoll\n");
+    traceOut(fov ? "Entering :  read3DS_getTrackFov\n" : "Entering :  read3DS_getTrackRoll\n");
     const uint32_t count = readTrackHeader(end, kKeyHeaderMinBytes + 4);
     if (s_.nbrcamera == 0) return;  // no camera to give it to
     const int32_t cameraIndex = s_.nbrcamera - 1;
     Camera& camera = s_.camera[cameraIndex];
-    std::printf("camera : %d\n", cameraIndex);
-    std::printf(fov ? "nbr fov key:%d\n" : "nbr roll key:%d\n", static_cast<int>(count));
+    traceOut("camera : %d\n", cameraIndex);
+    traceOut(fov ? "nbr fov key:%d\n" : "nbr roll key:%d\n", static_cast<int>(count));
     ScalarKey*& keys = fov ? camera.fovKey : camera.rollKey;
     int32_t& keyCount = fov ? camera.nbrFovKey : camera.nbrRollKey;
     std::free(keys);
@@ -525,7 +526,7 @@ class Reader3ds {
     for (uint32_t i = 0; i < count; ++i) {
       readKeyHeader(keys[i].header);
       keys[i].value = readFloat();
-      std::printf(fov ? "fov : %f\n" : "roll : %f\n", static_cast<double>(keys[i].value));
+      traceOut(fov ? "fov : %f\n" : "roll : %f\n", static_cast<double>(keys[i].value));
     }
   }
 
@@ -648,13 +649,13 @@ void forgetSceneArrays(Scene& s) {
 }  // namespace
 
 void read3dsFile(const char* fileName, Scene& scene, int frameRateFactor) {
-  std::printf("\n\n");
-  std::printf(".- Starting 3D Studio File Reader -.\n\n");
+  traceOut("\n\n");
+  traceOut(".- Starting 3D Studio File Reader -.\n\n");
   std::string data;
   const bool opened = readDosFile(fileName, data);
-  std::printf("Opening filename : %s ", fileName);
+  traceOut("Opening filename : %s ", fileName);
   if (!opened) sceneReaderError("Unable to open 3DS file");
-  std::printf(" ... Succes\n");
+  traceOut(" ... Succes\n");
   forgetSceneArrays(scene);
   try {
     Reader3ds reader(data, scene);

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "core/bytes.h"
+#include "core/console.h"
 #include "core/dosfile.h"
 #include "core/errors.h"
 #include "engine/scene.h"
@@ -62,8 +63,8 @@ void vrk_loadTrack(const char* fileName, int64_t expectedSize) {
   ByteReader track(buffer.get(), static_cast<size_t>(expectedSize));
   const int32_t nbrObj = static_cast<int32_t>(track.readU32());
   const int32_t nbrFrame = static_cast<int32_t>(track.readU32());
-  std::printf("obj : %d\n", nbrObj);
-  std::printf("frame : %d\n", nbrFrame);
+  traceOut("obj : %d\n", nbrObj);
+  traceOut("frame : %d\n", nbrFrame);
   if (nbrObj != s.nbrobj) fatalError("nbrObj!=S.nbrobj in vrk_loadTrack\n");
   if (nbrFrame != s.nbrframe) fatalError("nbrFrame!=S.nbrframe in vrk_loadTrack\n");
   // The header matches the scene, so the flags fill the expected size exactly.

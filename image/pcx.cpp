@@ -192,10 +192,9 @@ PcxSize vrk_loadPCX(std::string_view fileName, uint8_t** surface, uint8_t** pale
   }
   const PcxHeader header = readHeader(bytes);
   if (header.bitsPerPixel != 8) fatalError("Erreur in vrk_loadPCX- Cette image n'est pas en 256 couleurs\n");
-  if (header.width <= 0 || header.height <= 0) {
-    fatalErrorf("Erreur in vrk_loadPCX- Dimensions invalides dans %.*s\n", static_cast<int>(fileName.size()),
-                fileName.data());
-  }
+  // A box of no rows or no columns is the empty picture; an inverted one asks for a size
+  // no allocation gives.
+  if (header.width < 0 || header.height < 0) failSurfaceAllocation(fileName);
   const size_t pixelCount = static_cast<size_t>(header.width) * static_cast<size_t>(header.height);
   if (*surface && surfaceCapacity != 0 && pixelCount > surfaceCapacity) {
     fatalErrorf("Erreur in vrk_loadPCX- L'image %.*s est trop grande (%dx%d)\n", static_cast<int>(fileName.size()),
@@ -206,7 +205,7 @@ PcxSize vrk_loadPCX(std::string_view fileName, uint8_t** surface, uint8_t** pale
   std::unique_ptr<uint8_t, FreeDeleter> ownSurface;
   uint8_t* target = *surface;
   if (!target) {
-    ownSurface.reset(static_cast<uint8_t*>(std::malloc(pixelCount)));
+    ownSurface.reset(static_cast<uint8_t*>(std::malloc(pixelCount ? pixelCount : 1)));
     if (!ownSurface) failSurfaceAllocation(fileName);
     target = ownSurface.get();
   }
@@ -235,7 +234,7 @@ PcxSize vrk_loadPCX(std::string_view fileName, uint8_t** surface, uint8_t** pale
   if (header.planes == kTrueColourPlanes) {
     std::vector<uint8_t> rgba;
     damaged = !decodeTrueColour(stream, rgba, header) || bytes.size() < kHeaderSize;
-    reduceColours(rgba, header, target, paletteTarget, fileName);
+    if (pixelCount > 0) reduceColours(rgba, header, target, paletteTarget, fileName);
   } else {
     damaged = !decodeIndexed(stream, target, header) || stream.readIntoPalette() ||
               bytes.size() < kHeaderSize + kPaletteSize;

@@ -38,6 +38,9 @@ class Display {
   virtual void setTitle(const std::string& /*title*/) {}
   // The viewer's keys pressed since the last call, kViewer* bits; they never reach the show.
   virtual unsigned takeViewerRequests() { return 0; }
+  // The window's size when not fullscreen, as a whole multiple of 320x240, and whether it
+  // is fullscreen now; false without a window.
+  virtual bool windowState(int& /*scale*/, bool& /*fullscreen*/) const { return false; }
 };
 
 // A display without a window: keeps the last frame in memory.

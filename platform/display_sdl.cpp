@@ -2,6 +2,8 @@
 // by a whole factor with the aspect kept, and the keyboard.
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "platform/sdl_backends.h"
 
 namespace vrk {
@@ -9,7 +11,8 @@ namespace {
 
 class SdlDisplay : public Display {
  public:
-  SdlDisplay(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
+  SdlDisplay(SDL_Window* window, SDL_Renderer* renderer, int scale)
+      : window_(window), renderer_(renderer), windowedScale_(scale) {}
   ~SdlDisplay() override {
     if (texture_) SDL_DestroyTexture(texture_);
     SDL_DestroyRenderer(renderer_);
@@ -47,6 +50,8 @@ class SdlDisplay : public Display {
       if (event.type == SDL_QUIT ||
           (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
         closeRequested = true;
+      } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        noteWindowSize(event.window.data1, event.window.data2);
       } else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
         const SDL_Scancode code = event.key.keysym.scancode;
         const bool down = event.type == SDL_KEYDOWN;
@@ -64,6 +69,12 @@ class SdlDisplay : public Display {
 
   void setTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
 
+  bool windowState(int& scale, bool& fullscreen) const override {
+    scale = windowedScale_;
+    fullscreen = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    return true;
+  }
+
   unsigned takeViewerRequests() override {
     const unsigned requests = requests_;
     requests_ = 0;
@@ -71,6 +82,13 @@ class SdlDisplay : public Display {
   }
 
  private:
+  // A window resized by hand keeps the largest whole scale it holds.
+  void noteWindowSize(int width, int height) {
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) return;
+    const int scale = std::min(width / 320, height / 240);
+    windowedScale_ = std::max(1, scale);
+  }
+
   void toggleFullscreen() {
     const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -81,6 +99,7 @@ class SdlDisplay : public Display {
   SDL_Texture* texture_ = nullptr;
   int width_ = 0, height_ = 0, bpp_ = 0;
   unsigned requests_ = 0;  // viewer keys pressed since the last take
+  int windowedScale_;      // the window's size out of fullscreen, as a multiple of 320x240
 };
 
 }  // namespace
@@ -121,7 +140,20 @@ std::unique_ptr<Display> createSdlDisplay(int scale, bool fullscreen, bool vsync
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  return std::make_unique<SdlDisplay>(window, renderer);
+  return std::make_unique<SdlDisplay>(window, renderer, scale);
+}
+
+std::string sdlLibraryVersion() {
+  SDL_version built;
+  SDL_version linked;
+  SDL_VERSION(&built);
+  SDL_GetVersion(&linked);
+  auto text = [](const SDL_version& v) {
+    return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
+  };
+  std::string line = "SDL " + text(linked);
+  if (text(built) != text(linked)) line += " (built with " + text(built) + ")";
+  return line;
 }
 
 }  // namespace vrk

@@ -92,12 +92,21 @@ void applyHolds() {
 
 bool onVirtualClock() { return gPlatform.suspended || gPlatform.options.clock == ClockKind::Virtual; }
 
-// The screenshot key: the frame in the window as a PNG in the current (data) directory.
+// The screenshot key: the frame in the window as a PNG in the screenshot folder, made
+// when it is missing.
 void saveShownFrame() {
   if (gPlatform.shownFrame.empty()) return;
   char name[40];
   std::snprintf(name, sizeof name, "vrk-%08lld.png", static_cast<long long>(gPlatform.ticks));
-  const std::string path = (std::filesystem::current_path() / name).string();
+  const std::filesystem::path folder =
+      gPlatform.options.shotsDir.empty() ? std::filesystem::current_path() : std::filesystem::path(gPlatform.options.shotsDir);
+  std::error_code failed;
+  std::filesystem::create_directories(folder, failed);
+  if (failed) {
+    std::fprintf(stderr, "vrk: cannot create %s: %s\n", folder.c_str(), failed.message().c_str());
+    return;
+  }
+  const std::string path = (folder / name).string();
   if (writeFramePng(path, gPlatform.shownFrame.data(), gPlatform.shownWidth, gPlatform.shownHeight,
                     gPlatform.shownBpp)) {
     std::fprintf(stderr, "vrk: saved %s\n", path.c_str());

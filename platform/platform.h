@@ -45,6 +45,7 @@ struct PlatformOptions {
   int virtualTicksPerFile = 0;           // virtual clock: ticks each file opened for reading takes
   bool audioDevice = false;              // the sound kit may open an audio device
   std::string captureDir;                // non-empty: write each presented frame as a PNG
+  std::string shotsDir;                  // where the screenshot key saves (made when needed); empty: here
   std::string frameHashFile;             // non-empty: log "tick hash" of each presented frame
   std::vector<KeyHold> holds;            // scripted key states
   int64_t showEndTick = 0;               // expected last tick, for the capture's progress line

@@ -19,4 +19,7 @@ std::unique_ptr<Display> createSdlDisplay(int scale, bool fullscreen, bool vsync
 // An SDL audio output pulling 16-bit stereo frames at rate from render.
 std::unique_ptr<AudioDevice> createSdlAudioDevice(int rate, AudioRender render, std::string& error);
 
+// "SDL X" as loaded (and as built, where that differs), for --version.
+std::string sdlLibraryVersion();
+
 }  // namespace vrk

@@ -393,4 +393,6 @@ std::unique_ptr<CaptureSink> openVideoCapture(const std::string& path, int scale
   return capture;
 }
 
+std::string videoCaptureLibraryVersion() { return std::string("FFmpeg ") + av_version_info(); }
+
 }  // namespace vrk

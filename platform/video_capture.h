@@ -25,4 +25,7 @@ VideoFormat videoFormatOf(const std::string& path);
 // nullptr with a reason when the name or the path cannot be used.
 std::unique_ptr<CaptureSink> openVideoCapture(const std::string& path, int scale, std::string& error);
 
+// "FFmpeg X" as loaded, for --version; empty in builds without FFmpeg.
+std::string videoCaptureLibraryVersion();
+
 }  // namespace vrk

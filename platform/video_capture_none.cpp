@@ -20,4 +20,6 @@ std::unique_ptr<CaptureSink> openVideoCapture(const std::string& path, int /*sca
   return nullptr;
 }
 
+std::string videoCaptureLibraryVersion() { return std::string(); }
+
 }  // namespace vrk

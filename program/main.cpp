@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "core/console.h"
 #include "core/errors.h"
 #include "core/timer.h"
 #include "platform/platform.h"
 #include "platform/sdl_backends.h"
 #include "platform/sound_kit.h"
+#include "platform/versions.h"
 #include "platform/video_capture.h"
 #include "program/program.h"
 #include "program/show.h"
@@ -85,10 +87,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vrk: %s\n", error.c_str());
     return kFatalExitStatus;
   }
-  if (modern.helpAll) {
-    std::fputs(modernHelpText().c_str(), stdout);
+  if (modern.help || modern.version) {
+    const std::string text = modern.help ? modernHelpText() : versionText("vrk", {sdlLibraryVersion(), videoCaptureLibraryVersion()});
+    std::fputs(text.c_str(), stdout);
     return 0;
   }
+  setConsoleQuiet(modern.quiet);
   // The capture is named relative to where the program was started.
   if (!modern.capture.empty()) modern.capture = std::filesystem::absolute(modern.capture).string();
   ShowStart start;
@@ -103,11 +107,13 @@ int main(int argc, char** argv) {
   if (modern.listParts) start.partTicks = &partTicks;
   if (!modern.frameHashFile.empty()) modern.frameHashFile = std::filesystem::absolute(modern.frameHashFile).string();
   if (!modern.stepTimesFile.empty()) modern.stepTimesFile = std::filesystem::absolute(modern.stepTimesFile).string();
+  const std::string shotsDir = screenshotFolder(modern);
   if (!modern.dataDir.empty() && ::chdir(modern.dataDir.c_str()) != 0) {
     std::fprintf(stderr, "vrk: cannot use data directory %s: %s\n", modern.dataDir.c_str(), std::strerror(errno));
     return kFatalExitStatus;
   }
   PlatformOptions platform;
+  platform.shotsDir = shotsDir;
   std::unique_ptr<CaptureSink> sink;
   if (!prepareCapture(modern, platform, sink, error)) {
     std::fprintf(stderr, "vrk: %s\n", error.c_str());
@@ -118,6 +124,7 @@ int main(int argc, char** argv) {
   // A capture or the part list runs without a window, as fast as it can.
   bool headless = modern.headless || !modern.capture.empty() || modern.listParts;
   if (!headless) {
+    applyWindowSettings(modern);
     display = createSdlDisplay(modern.scale, modern.fullscreen, modern.vsync, error);
     if (!display) {
       std::fprintf(stderr, "vrk: no display can be opened (%s), running headless\n", error.c_str());
@@ -165,6 +172,7 @@ int main(int argc, char** argv) {
     if (status != 0) std::fprintf(stderr, "vrk: the show stopped with status %d before its end\n", status);
   }
   if (!finishCapture() && status == 0) status = kFatalExitStatus;
+  keepWindowSettings(platformDisplay(), modern);
   // Audio before the window: both hold SDL subsystems.
   resetSoundKit();
   resetPlatform();

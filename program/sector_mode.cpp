@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/console.h"
 #include "core/dosfile.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
@@ -85,8 +86,8 @@ void writeSectorTrack(const Scene& s, int32_t** flags) {
   putLe32(bytes, s.nbrobj);
   putLe32(bytes, s.nbrframe);
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  std::printf("nbrobj : %d\n", s.nbrobj);
-  std::printf("nbrframe : %d\n", s.nbrframe);
+  traceOut("nbrobj : %d\n", s.nbrobj);
+  traceOut("nbrframe : %d\n", s.nbrframe);
   for (int32_t i = 0; i < s.nbrobj && written; ++i) {
     bytes.clear();
     for (int32_t j = 0; j < s.nbrframe; ++j) putLe32(bytes, flags[i][j]);
@@ -157,17 +158,17 @@ void sectorMode() {
   s = Scene{};
   sceneLoad(s, sceneFileName);
   try {
-    std::printf("--- Scene loaded ---\n");
+    traceOut("--- Scene loaded ---\n");
     fogScale = 255.0f / fogDistance;
     timerFrame = 0;
     currentFrame = 0;
     updateProjectionCenter();
     allocateSectorTable(s);
     backgroundColor = kSectorBackground;
-    std::printf("--- PrecaBuffer allocated ---\n");
+    traceOut("--- PrecaBuffer allocated ---\n");
     setSectorWindow();
     playSectorFrames(s);
-    std::printf("--- Animation played ---\n");
+    traceOut("--- Animation played ---\n");
     writeSectorTrack(s, sectorPrecaBuffer);
   } catch (...) {
     freeSectorTable();

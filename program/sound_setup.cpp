@@ -21,7 +21,8 @@ constexpr uint8_t kKeyDown = 0x50;
 constexpr uint16_t kBarColor = 0x0010;       // dark blue
 constexpr uint16_t kSelectedColor = 0x7C00;  // red
 
-const char* const kChoices[] = {"Audio output (48000 Hz stereo)", "No sound"};
+// The output's rate is the device's (the browser's page runs at its own), so none is named.
+const char* const kChoices[] = {"Audio output (stereo)", "No sound"};
 
 void fillRect(std::vector<uint16_t>& pixels, int x, int y, int w, int h, uint16_t color) {
   for (int row = y; row < y + h; ++row)

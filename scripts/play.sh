@@ -14,4 +14,5 @@ if [ ! -f "$stamp" ] || [ build/tools/vrkdata/vrkdata -nt "$stamp" ]; then
   build/tools/vrkdata/vrkdata "$data"
   touch "$stamp"
 fi
-exec build/vrk --data "$data" "$@"
+# --quiet: the loaders' progress lines stay off the terminal (reports and the banner stay).
+exec build/vrk --data "$data" --quiet "$@"

@@ -196,19 +196,50 @@ TEST(Pcx, MalformedFilesEndInClearMessages) {
     EXPECT_EQ(surface, nullptr);
   }
 
-  // Xmin above Xmax.
+  // Xmin above Xmax by more than one: a negative width, which no allocation gives.
   std::string inverted = makePcx(2, 2, "\x01\x02\x03\x04");
   inverted[4] = 9;
-  test::writeFile(dir / "inverted.pcx", inverted);
+  const std::string invertedPath = (dir / "inverted.pcx").string();
+  test::writeFile(invertedPath, inverted);
   uint8_t* surface = nullptr;
   uint8_t* palette = nullptr;
-  EXPECT_THROW(vrk_loadPCX((dir / "inverted.pcx").string(), &surface, &palette), FatalError);
+  try {
+    vrk_loadPCX(invertedPath, &surface, &palette);
+    ADD_FAILURE() << "no error";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.message, "Impossible d'allocationner surfaceBuffer pour " + invertedPath + "\n");
+  }
   const std::string notFound = (dir / "none.pcx").string();
   try {
     vrk_loadPCX(notFound, &surface, &palette);
     ADD_FAILURE() << "missing file read";
   } catch (const FatalError& e) {
     EXPECT_EQ(e.message, "Impossible d'ouvrir le ficher " + notFound + "\n");
+  }
+}
+
+// A box with its maximum one below its minimum has no rows (or no columns): the empty
+// picture, with its palette, and nothing said.
+TEST(Pcx, EmptyBoxesGiveEmptyPictures) {
+  struct Case {
+    const char* name;
+    int minOffset;  // Xmin (4) or Ymin (6), set to 1 above a maximum of 0
+    int width, height;
+  } cases[] = {{"no rows", 6, 3, 0}, {"no columns", 4, 0, 3}};
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = makePcx(c.minOffset == 6 ? 3 : 1, c.minOffset == 4 ? 3 : 1, "");
+    file[c.minOffset] = 1;
+    const std::string path = (dir / (std::string(c.name) + ".pcx")).string();
+    test::writeFile(path, file);
+    testing::internal::CaptureStderr();
+    const Decoded d = decode(path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(d.size.width, c.width);
+    EXPECT_EQ(d.size.height, c.height);
+    EXPECT_TRUE(d.pixels.empty());
+    EXPECT_EQ(d.palette[4], 254);
   }
 }
 

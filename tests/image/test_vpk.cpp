@@ -172,6 +172,25 @@ TEST(Vpk, DamagedStreamsKeepWhatCameBefore) {
   for (size_t i = got / 2; i < 65536; ++i) ASSERT_EQ(p15[i], 0) << i;
   std::free(p15);
 
+  // A whole picture whose only damage is in the gzip trailer (checksum or length): every
+  // pixel is delivered before the trailer is checked, and every one is kept.
+  const std::vector<uint16_t> screen = ramp15(320 * 240);
+  writeVpkFile((dir / "screen.vpk").string(), packVpk15(screen.data(), screen.size(), 320, 240), VpkCompression::Gzip);
+  const std::string intact = test::readFile(dir / "screen.vpk");
+  for (size_t fromEnd : {8u, 1u}) {
+    SCOPED_TRACE(fromEnd);
+    std::string trailer = intact;
+    trailer[trailer.size() - fromEnd] ^= 0x5A;
+    const std::string path = (dir / "trailer.vpk").string();
+    test::writeFile(path, trailer);
+    testing::internal::CaptureStderr();
+    vrk_loadPackedRaw_15bpp(&p15, path, 153600, &got);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), damagedNotice(path));
+    EXPECT_EQ(got, 153600u);
+    EXPECT_EQ(std::vector<uint16_t>(p15, p15 + screen.size()), screen);
+    std::free(p15);
+  }
+
   // Whole files say nothing.
   testing::internal::CaptureStderr();
   vrk_loadPackedRaw_15bpp(&p15, (dir / "half.vpk").string(), 65536);

@@ -101,33 +101,75 @@ TEST(Program, ShowSkeletonRunsThroughToTheBanner) {
   EXPECT_GE(totalFrames, stepFrames);
 }
 
+// The loaders' progress lines: the 3D Studio reader's trace and the track headers.
+bool isTraceLine(const std::string& line) {
+  static const char* const kPrefixes[] = {"Entering :", "   revision:", "   filename:", "   nbrframe:", "camera : ",
+                                          "nbr fov key:", "nbr roll key:", "fov : ", "roll : ",
+                                          ".- Starting 3D Studio File Reader -.", "Opening filename : ", "obj : ",
+                                          "frame : "};
+  if (line.empty()) return true;
+  for (const char* prefix : kPrefixes) {
+    if (line.starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+// --quiet leaves out the progress lines and nothing else: the same run prints the same
+// output less those lines, ending with "scroll length" and the banner.
+TEST(Program, QuietLeavesOutOnlyTheTrace) {
+  test::TempDir data;
+  writeShowData(data.path());
+  const RunResult normal = runVrk(data.path(), {"--headless", "--hold", kSkipShow});
+  const RunResult quiet = runVrk(data.path(), {"--headless", "--hold", kSkipShow, "--quiet"});
+  ASSERT_EQ(normal.status, 0);
+  EXPECT_EQ(quiet.status, 0);
+  std::istringstream lines(normal.out);
+  std::string line, expected;
+  int traced = 0;
+  while (std::getline(lines, line)) {
+    if (isTraceLine(line)) {
+      ++traced;
+    } else {
+      expected += line + "\n";
+    }
+  }
+  EXPECT_GT(traced, 100);
+  EXPECT_EQ(quiet.out, expected);
+  EXPECT_TRUE(quiet.out.starts_with("scroll length : ")) << quiet.out;
+  EXPECT_TRUE(quiet.out.ends_with(kBanner));
+  EXPECT_EQ(quiet.err, normal.err);
+}
+
 TEST(Program, FatalReportsTextStreamAndStatus) {
   struct Case {
     const char* name;
     void (*damage)(const fs::path& dir);
     std::vector<std::string> args;
     std::string out;
+    std::string looked = "";  // the file named on the error stream, in the data folder
+    std::string why = "not found";
   } cases[] = {
       {"no initialisation script", [](const fs::path& dir) { fs::remove(dir / "VRK.INI"); }, {},
-       generalReport("Unable to open initialisation script !\n")},
+       generalReport("Unable to open initialisation script !\n"), "VRK.INI"},
       {"-ini names a missing script", [](const fs::path&) {}, {"-ini", "other.ini"},
-       generalReport("Unable to open initialisation script !\n")},
+       generalReport("Unable to open initialisation script !\n"), "other.ini"},
       {"texture script missing", [](const fs::path& dir) { fs::remove_all(dir / "scenes"); }, {},
-       generalReport("Impossible d'ouvrir le script scenes\\intro\\intro.tex\n")},
+       generalReport("Impossible d'ouvrir le script scenes\\intro\\intro.tex\n"), "scenes/intro/intro.tex"},
       {"-ini names a folder", [](const fs::path&) {}, {"-ini", "datas"},
-       generalReport("Unable to open initialisation script !\n")},
+       generalReport("Unable to open initialisation script !\n"), "datas", "a folder, not a file"},
       {"texture script is a folder",
        [](const fs::path& dir) {
          fs::remove(dir / "scenes" / "intro" / "INTRO.TEX");
          fs::create_directory(dir / "scenes" / "intro" / "intro.tex");
        },
-       {}, generalReport("Impossible d'ouvrir le script scenes\\intro\\intro.tex\n")},
+       {}, generalReport("Impossible d'ouvrir le script scenes\\intro\\intro.tex\n"), "scenes/intro/intro.tex",
+       "a folder, not a file"},
       {"first module is a folder",
        [](const fs::path& dir) {
          fs::remove(dir / "vemo-1.xm");
          fs::create_directory(dir / "vemo-1.xm");
        },
-       {}, generalReport("File vemo-1.xm does not exist\n")},
+       {}, generalReport("File vemo-1.xm does not exist\n"), "vemo-1.xm", "a folder, not a file"},
       {"Escape held on the sound set-up screen", [](const fs::path&) {}, {"--hold", "escape@0-5"},
        generalReport("User exit!\n")},
       {"key missing",
@@ -136,9 +178,11 @@ TEST(Program, FatalReportsTextStreamAndStatus) {
        ".VRK. - Error Handler -\nString ERROR !\nscenes\\intro\\intro.tex\n"
        "Impossible de trouver la chaine --> SECTOR_TRACK\nEngine stopped...\n"},
       {"first module missing", [](const fs::path& dir) { fs::remove(dir / "vemo-1.xm"); }, {},
-       generalReport("File vemo-1.xm does not exist\n")},
+       generalReport("File vemo-1.xm does not exist\n"), "vemo-1.xm"},
       {"third module missing", [](const fs::path& dir) { fs::remove(dir / "vemo-3.xm"); }, {},
-       generalReport("File vemo-3.xm does not exist\n")},
+       generalReport("File vemo-3.xm does not exist\n"), "vemo-3.xm"},
+      {"a picture missing", [](const fs::path& dir) { fs::remove(dir / "datas" / "pic001.vpk"); }, {},
+       generalReport("gzopen error\n"), "datas/pic001.vpk"},
       {"second module not a module", [](const fs::path& dir) { test::writeFile(dir / "vemo-2.xm", "not music"); },
        {}, generalReport("MIDAS error: Invalid module file\n")},
       {"help", [](const fs::path&) {}, {"-16bpp", "-help"},
@@ -159,7 +203,10 @@ TEST(Program, FatalReportsTextStreamAndStatus) {
     EXPECT_EQ(run.status, 255);
     // The loaders' console lines of the steps before the failure come first.
     EXPECT_TRUE(run.out.ends_with(c.out)) << run.out;
-    EXPECT_EQ(run.err, "");
+    // A file that could not be opened is named in full on the error stream, with what to do.
+    const std::string hint = "vrk: looked for " + (fs::canonical(data.path()) / c.looked).string() + " (" + c.why +
+                             "): make a data set with vrkdata DIR, or name one with --data DIR\n";
+    EXPECT_EQ(run.err, c.looked.empty() ? "" : hint);
   }
 }
 
@@ -173,7 +220,7 @@ TEST(Program, ModernOptionErrorsAndHelp) {
       {{"--scale", "0"}, 255, "vrk: --scale needs a whole number from 1 to 16\n"},
       {{"--hold", "escape"}, 255, "vrk: --hold needs KEY@FROM or KEY@FROM-TO (ticks), not \"escape\"\n"},
       {{"--data"}, 255, "vrk: --data needs a value\n"},
-      {{"--headles"}, 255, "vrk: unknown option --headles (see --help-all)\n"},
+      {{"--headles"}, 255, "vrk: unknown option --headles (see --help)\n"},
       {{"--data", "/nonexistent-vrk-dir"}, 255,
        "vrk: cannot use data directory /nonexistent-vrk-dir: No such file or directory\n"},
   };
@@ -184,9 +231,11 @@ TEST(Program, ModernOptionErrorsAndHelp) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, c.err);
   }
-  const RunResult help = runVrk(data.path(), {"--help-all"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out, modernHelpText());
+  for (const char* option : {"--help", "--help-all"}) {
+    const RunResult help = runVrk(data.path(), {option});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, modernHelpText());
+  }
 }
 
 TEST(Program, ModernOptionsAreTakenOutKeepingPositions) {

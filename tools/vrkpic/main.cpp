@@ -16,6 +16,7 @@
 #include "image/png_io.h"
 #include "image/vpk.h"
 #include "image/vpk_writer.h"
+#include "platform/versions.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ constexpr const char* kUsage =
     "  vrkpic decode IN.vpk OUT.png [--size WxH] [--8bit]\n"
     "  vrkpic decode IN.pcx OUT.png\n"
     "  vrkpic encode IN.png OUT.vpk [--8bit] [--plain]\n"
-    "  vrkpic --help\n";
+    "  vrkpic --help | --version\n";
 
 constexpr const char* kHelp =
     "vrkpic - converts pictures for the VRK engine\n"
@@ -48,6 +49,9 @@ constexpr const char* kHelp =
     "    it has one and otherwise a palette of 256 colours chosen by libimagequant.\n"
     "    --plain writes the content uncompressed (the engine reads both).\n"
     "\n"
+    "--version prints the version of vrkpic and of its libraries. A file whose name begins\n"
+    "with '-' is named ./-NAME.\n"
+    "\n"
     "Exit status: 0 on success, 1 when a file cannot be read, decoded or written,\n"
     "2 on a wrong command line.\n";
 
@@ -56,6 +60,7 @@ struct Options {
   bool eightBit = false;
   bool plain = false;
   bool help = false;
+  bool version = false;
   std::string size;
 };
 
@@ -236,6 +241,8 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
     } else if (arg == "--8bit") {
       options.eightBit = true;
     } else if (arg == "--plain") {
@@ -243,7 +250,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--size") {
       if (i + 1 >= argc) return usageError("--size needs a value WxH");
       options.size = argv[++i];
-    } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
+    } else if (arg.size() > 1 && arg[0] == '-') {
       return usageError("unknown option '" + arg + "'");
     } else {
       options.positional.push_back(arg);
@@ -251,6 +258,10 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(kHelp, stdout);
+    return kExitOk;
+  }
+  if (options.version) {
+    std::fputs(vrk::versionText("vrkpic").c_str(), stdout);
     return kExitOk;
   }
   if (options.positional.size() != 3) return usageError("expected a command, an input and an output");

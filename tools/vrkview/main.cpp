@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/versions.h"
 #include "tools/vrkview/viewer.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,10 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(kHelp, stdout);
+    return kExitOk;
+  }
+  if (options.version) {
+    std::fputs(vrk::versionText("vrkview").c_str(), stdout);
     return kExitOk;
   }
   return runViewer(options);

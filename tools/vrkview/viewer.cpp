@@ -29,7 +29,7 @@ namespace vrk::view {
 const char* const kUsage =
     "usage: vrkview SCENE.3ds SCRIPT.tex [--track FILE] [--frame N | --frames A-B | --frames all]\n"
     "               [--camera K] [--force-render-type T] [--data DIR] [--verbose] --out PATTERN.png\n"
-    "       vrkview --help\n";
+    "       vrkview --help | --version\n";
 
 const char* const kHelp =
     "vrkview - renders frames of a VRK scene to PNG pictures\n"
@@ -51,6 +51,7 @@ const char* const kHelp =
     "                        texture script) are relative to it, as they are to the show's\n"
     "                        data folder; the output name stays relative to where vrkview runs\n"
     "  --verbose             keep the messages of the scene loader\n"
+    "  --version             the version of vrkview and of its libraries\n"
     "  --out PATTERN.png     picture to write; with several frames the name needs a frame\n"
     "                        number conversion: %d, %Nd or %0Nd (e.g. frame_%04d.png)\n"
     "\n"
@@ -207,6 +208,10 @@ bool parseViewOptions(const std::vector<std::string>& args, ViewOptions& options
       options.help = true;
       return true;
     }
+    if (arg == "--version") {
+      options.version = true;
+      return true;
+    }
     if (arg == "--verbose") {
       options.verbose = true;
       continue;
@@ -267,6 +272,11 @@ bool parseViewOptions(const std::vector<std::string>& args, ViewOptions& options
       }
       options.forceType = true;
     } else if (arg == "--out") {
+      // A name like an option is a value forgotten, never a picture to write.
+      if (value.empty() || value[0] == '-') {
+        error = "--out needs a picture name, not '" + value + "'";
+        return false;
+      }
       options.out = value;
       outGiven = true;
     } else if (arg == "--data") {

@@ -28,6 +28,7 @@ struct ViewOptions {
   std::string dataDir;               // --data: folder the scene's names are relative to
   bool verbose = false;              // keep the loader's own messages
   bool help = false;
+  bool version = false;              // --version
 };
 
 // Reads the command line (without the program name). False with a reason on a wrong one.

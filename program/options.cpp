@@ -1,0 +1,280 @@
+// This port's options: one table read by the parser and by the help text.
+#include "program/options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace vrk {
+namespace {
+
+constexpr int kMaxScale = 16;
+constexpr size_t kHelpColumn = 23;  // where the explanations start in --help
+
+// What an option does with its value (empty for an option without one); false with a
+// reason in error.
+using ApplyOption = bool (*)(ModernOptions& options, const std::string& value, std::string& error);
+
+struct OptionRow {
+  const char* name;   // with its two dashes
+  const char* value;  // the value's name in the help text; nullptr: the option takes none
+  const char* help;   // lines separated by '\n'
+  ApplyOption apply;
+};
+
+// A window or capture scale: a whole number from 1 to kMaxScale.
+bool readScale(const char* name, const std::string& value, int& scale, std::string& error) {
+  char* end = nullptr;
+  const long parsed = std::strtol(value.c_str(), &end, 10);
+  if (value.empty() || *end != '\0' || parsed < 1 || parsed > kMaxScale) {
+    error = std::string(name) + " needs a whole number from 1 to " + std::to_string(kMaxScale);
+    return false;
+  }
+  scale = static_cast<int>(parsed);
+  return true;
+}
+
+const OptionRow kOptions[] = {
+    {"--data", "DIR", "change to DIR before reading any file",
+     [](ModernOptions& o, const std::string& v, std::string&) {
+       o.dataDir = v;
+       return true;
+     }},
+    {"--headless", nullptr, "no window and no audio device; implies --virtual-clock",
+     [](ModernOptions& o, const std::string&, std::string&) { return o.headless = true; }},
+    {"--virtual-clock", nullptr, "one tick per retrace wait, as fast as possible, reproducible",
+     [](ModernOptions& o, const std::string&, std::string&) { return o.virtualClock = true; }},
+    {"--scale", "N", "window size as a multiple of 320x240 (default 3, or as the\nwindow was left)",
+     [](ModernOptions& o, const std::string& v, std::string& e) {
+       return o.scaleGiven = readScale("--scale", v, o.scale, e);
+     }},
+    {"--fullscreen", nullptr, "start in fullscreen (Alt+Enter or F11 toggles)",
+     [](ModernOptions& o, const std::string&, std::string&) { return o.fullscreen = o.fullscreenGiven = true; }},
+    {"--hold", "KEY@FROM[-TO]",
+     "hold KEY from tick FROM (to tick TO) since start-up; KEY:\nescape, backspace, enter, space, tab, up, down, left, right,\n"
+     "a letter, a digit, or a scan code of two digits or more",
+     [](ModernOptions& o, const std::string& v, std::string& e) {
+       KeyHold hold{};
+       if (!parseKeyHold(v, hold)) {
+         e = "--hold needs KEY@FROM or KEY@FROM-TO (ticks), not \"" + v + "\"";
+         return false;
+       }
+       o.holds.push_back(hold);
+       return true;
+     }},
+    {"--capture", "FILE|DIR",
+     "record the show with its music into FILE (.mkv, .mp4 or .webm),\n70 frames per second, or every frame as "
+     "DIR/<tick>.png;\nimplies --headless",
+     [](ModernOptions& o, const std::string& v, std::string& e) {
+       if (v.empty()) e = "--capture needs a folder or a file name";
+       o.capture = v;
+       return !v.empty();
+     }},
+    {"--capture-scale", "N", "video pictures N times larger, crisp pixels (default 1)",
+     [](ModernOptions& o, const std::string& v, std::string& e) {
+       return readScale("--capture-scale", v, o.captureScale, e);
+     }},
+    {"--list-parts", nullptr, "print the parts in order with the tick each starts at",
+     [](ModernOptions& o, const std::string&, std::string&) { return o.listParts = true; }},
+    {"--part", "NAME", "start at this part (its name or number, see --list-parts);\nthe parts before it run unseen and unheard",
+     [](ModernOptions& o, const std::string& v, std::string&) {
+       o.part = v;
+       return true;
+     }},
+    {"--vsync", nullptr, "the window waits for the screen's refresh on each frame",
+     [](ModernOptions& o, const std::string&, std::string&) { return o.vsync = true; }},
+    {"--frame-hashes", "FILE", "write \"tick hash\" of every presented frame to FILE",
+     [](ModernOptions& o, const std::string& v, std::string&) {
+       o.frameHashFile = v;
+       return true;
+     }},
+    {"--step-times", "FILE", "write the ticks, frames and processor seconds of every show\nstep to FILE",
+     [](ModernOptions& o, const std::string& v, std::string&) {
+       o.stepTimesFile = v;
+       return true;
+     }},
+    {"--shots", "DIR", "where F12 saves the frame shown (default: the pictures folder,\n$XDG_PICTURES_DIR/vrk or ~/Pictures/vrk)",
+     [](ModernOptions& o, const std::string& v, std::string& e) {
+       if (v.empty()) e = "--shots needs a folder";
+       o.shots = v;
+       return !v.empty();
+     }},
+    {"--quiet", nullptr, "keep the loaders' progress lines off the console (reports,\nerrors and the banner stay)",
+     [](ModernOptions& o, const std::string&, std::string&) { return o.quiet = true; }},
+    {"--version", nullptr, "the version of the program and of its libraries",
+     [](ModernOptions& o, const std::string&, std::string&) { return o.version = true; }},
+    {"--help", nullptr, "this text (also --help-all)",
+     [](ModernOptions& o, const std::string&, std::string&) { return o.help = true; }},
+    {"--help-all", nullptr, nullptr, [](ModernOptions& o, const std::string&, std::string&) { return o.help = true; }},
+};
+
+const OptionRow* findOption(const std::string& name) {
+  for (const OptionRow& row : kOptions) {
+    if (name == row.name) return &row;
+  }
+  return nullptr;
+}
+
+// One option's lines of the help text: the option and its value, then the explanation,
+// continued under itself.
+std::string helpRows(const OptionRow& row) {
+  std::string left = std::string("  ") + row.name + (row.value ? std::string(" ") + row.value : std::string());
+  left += left.size() + 1 < kHelpColumn ? std::string(kHelpColumn - left.size(), ' ') : std::string("  ");
+  std::string text;
+  std::istringstream lines(row.help);
+  std::string line;
+  bool first = true;
+  while (std::getline(lines, line)) {
+    text += (first ? left : std::string(kHelpColumn, ' ')) + line + "\n";
+    first = false;
+  }
+  return text;
+}
+
+std::string homeFolder() {
+  const char* home = std::getenv("HOME");
+  return home && *home ? home : "";
+}
+
+// $XDG_CONFIG_HOME, else ~/.config; empty when no home is known.
+std::string configFolder() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config && *config == '/') return config;
+  const std::string home = homeFolder();
+  return home.empty() ? home : home + "/.config";
+}
+
+// XDG_PICTURES_DIR="$HOME/Pictures" in user-dirs.dirs; empty when the file has no such line.
+std::string picturesFolderFromUserDirs(const std::string& file) {
+  std::ifstream in(file);
+  std::string line;
+  const std::string key = "XDG_PICTURES_DIR=";
+  while (std::getline(in, line)) {
+    if (line.rfind(key, 0) != 0) continue;
+    std::string value = line.substr(key.size());
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.rfind("$HOME", 0) == 0) value = homeFolder() + value.substr(5);
+    return value;
+  }
+  return "";
+}
+
+}  // namespace
+
+bool extractModernOptions(std::vector<std::string>& args, ModernOptions& options, std::string& error) {
+  std::vector<std::string> kept;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (i == 0 || arg.rfind("--", 0) != 0) {
+      kept.push_back(arg);
+      continue;
+    }
+    const size_t equals = arg.find('=');
+    const bool hasValue = equals != std::string::npos;
+    const std::string name = hasValue ? arg.substr(0, equals) : arg;
+    std::string value = hasValue ? arg.substr(equals + 1) : std::string();
+    const OptionRow* row = findOption(name);
+    if (!row) {
+      error = "unknown option " + name + " (see --help)";
+      return false;
+    }
+    if (!row->value && hasValue) {
+      error = name + " takes no value";
+      return false;
+    }
+    if (row->value && !hasValue) {
+      if (i + 1 >= args.size()) {
+        error = name + " needs a value";
+        return false;
+      }
+      value = args[++i];
+    }
+    if (!row->apply(options, value, error)) return false;
+  }
+  args.swap(kept);
+  return true;
+}
+
+std::string modernHelpText() {
+  std::string text =
+      "Usage: vrk [options]\n"
+      "\n"
+      "Options of the show (one dash):\n"
+      "  -h, -help          the show's help text (ends with status 255)\n"
+      "  -ns, -nosound      no sound output\n"
+      "  -auto, -autodetect accept the sound set-up at once\n"
+      "  -manual            sound set-up mode 2\n"
+      "  -ini NAME          initialisation script (default VRK.INI)\n"
+      "  -16bpp             16-bit video mode\n"
+      "  -double, -triple   keyframer steps between keys\n"
+      "  -soft, -3dfx, -replayer  accepted, no effect\n"
+      "  -sector, -s        (first argument only) the sector precalculation mode\n"
+      "\n"
+      "Options of this port (two dashes; --option=value also works):\n";
+  for (const OptionRow& row : kOptions) {
+    if (row.help) text += helpRows(row);
+  }
+  text +=
+      "\n"
+      "Keys in the window: F11 or Alt+Enter fullscreen, F12 saves the frame shown as\n"
+      "vrk-<tick>.png in the pictures folder (see --shots), Pause stops and restarts the\n"
+      "show and its music. The window's scale and fullscreen are kept for the next run.\n";
+  return text;
+}
+
+std::string screenshotFolder(const ModernOptions& options) {
+  if (!options.shots.empty()) return std::filesystem::absolute(options.shots).string();
+  std::string pictures;
+  const char* fromEnvironment = std::getenv("XDG_PICTURES_DIR");
+  if (fromEnvironment && *fromEnvironment == '/') pictures = fromEnvironment;
+  if (pictures.empty() && !configFolder().empty()) pictures = picturesFolderFromUserDirs(configFolder() + "/user-dirs.dirs");
+  if (pictures.empty() && !homeFolder().empty()) pictures = homeFolder() + "/Pictures";
+  return pictures.empty() ? pictures : pictures + "/vrk";
+}
+
+std::string windowSettingsPath() {
+  const std::string config = configFolder();
+  return config.empty() ? config : config + "/vrk/settings";
+}
+
+bool readWindowSettings(const std::string& path, WindowSettings& settings) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::string key;
+  int value = 0;
+  while (in >> key >> value) {
+    if (key == "scale" && value >= 1 && value <= kMaxScale) settings.scale = value;
+    if (key == "fullscreen") settings.fullscreen = value != 0;
+  }
+  return true;
+}
+
+bool writeWindowSettings(const std::string& path, const WindowSettings& settings) {
+  std::error_code failed;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), failed);
+  std::ofstream out(path, std::ios::trunc);
+  out << "scale " << settings.scale << "\nfullscreen " << (settings.fullscreen ? 1 : 0) << "\n";
+  out.close();
+  return !failed && out.good();
+}
+
+void applyWindowSettings(ModernOptions& options) {
+  WindowSettings settings{options.scale, options.fullscreen};
+  if (!readWindowSettings(windowSettingsPath(), settings)) return;
+  if (!options.scaleGiven) options.scale = settings.scale;
+  if (!options.fullscreenGiven) options.fullscreen = settings.fullscreen;
+}
+
+void keepWindowSettings(const Display& display, const ModernOptions& options) {
+  WindowSettings now;
+  if (!display.windowState(now.scale, now.fullscreen)) return;
+  if (now.scale == options.scale && now.fullscreen == options.fullscreen) return;
+  const std::string path = windowSettingsPath();
+  if (!path.empty() && !writeWindowSettings(path, now)) {
+    std::fprintf(stderr, "vrk: cannot write %s\n", path.c_str());
+  }
+}
+
+}  // namespace vrk
