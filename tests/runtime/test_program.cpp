@@ -140,6 +140,35 @@ TEST(Program, QuietLeavesOutOnlyTheTrace) {
   EXPECT_EQ(quiet.err, normal.err);
 }
 
+// The README's smallest data directory: the sector mode of one scene runs to its banner and
+// writes the scene's track; the show in the same directory stops at the first file of its
+// first part, named on the error stream.
+TEST(Program, ReadmeMinimalDataDirectory) {
+  test::TempDir data;
+  const char* files[] = {"VRK.INI",
+                         "vemo-1.xm",
+                         "scenes/intro/introm27.tex",
+                         "scenes/intro/introm27.3ds",
+                         "scenes/intro/chrome.vpk",
+                         "scenes/intro/floor.vpk",
+                         "scenes/intro/ring.vpk"};
+  for (const char* file : files) {
+    fs::create_directories((data / file).parent_path());
+    fs::copy_file(test::generatedDataDir() / file, data / file);
+  }
+  const RunResult sector = runVrk(data.path(), {"--headless", "--quiet", "-sector"});
+  EXPECT_EQ(sector.status, 0);
+  EXPECT_EQ(sector.out, kBanner);
+  EXPECT_EQ(sector.err, "");
+  EXPECT_GT(fs::file_size(data / "PRECA.TRK"), 8u);
+
+  const RunResult show = runVrk(data.path(), {"--headless", "--quiet"});
+  EXPECT_EQ(show.status, 255);
+  EXPECT_EQ(show.out, generalReport("gzopen error\n"));
+  EXPECT_NE(show.err.find((fs::canonical(data.path()) / "datas/pic001.vpk (not found)").string()), std::string::npos)
+      << show.err;
+}
+
 TEST(Program, FatalReportsTextStreamAndStatus) {
   struct Case {
     const char* name;
