@@ -26,7 +26,9 @@ void noteOpening(const std::string& path, bool opened) {
   const int reason = errno;
   std::error_code ignored;
   gLastOpenFailure.path = std::filesystem::absolute(path, ignored).lexically_normal().string();
-  gLastOpenFailure.reason = reason == ENOENT ? "not found" : reason == EISDIR ? "a folder, not a file" : std::strerror(reason);
+  gLastOpenFailure.reason = reason == ENOENT   ? "not found"
+                            : reason == EISDIR ? "a folder, not a file"
+                                               : std::strerror(reason);
 }
 
 // False (errno EISDIR) when path names something that exists but is not a regular file.

@@ -98,8 +98,8 @@ void saveShownFrame() {
   if (gPlatform.shownFrame.empty()) return;
   char name[40];
   std::snprintf(name, sizeof name, "vrk-%08lld.png", static_cast<long long>(gPlatform.ticks));
-  const std::filesystem::path folder =
-      gPlatform.options.shotsDir.empty() ? std::filesystem::current_path() : std::filesystem::path(gPlatform.options.shotsDir);
+  const std::string& shots = gPlatform.options.shotsDir;
+  const std::filesystem::path folder = shots.empty() ? std::filesystem::current_path() : std::filesystem::path(shots);
   std::error_code failed;
   std::filesystem::create_directories(folder, failed);
   if (failed) {

@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
     return kFatalExitStatus;
   }
   if (modern.help || modern.version) {
-    const std::string text = modern.help ? modernHelpText() : versionText("vrk", {sdlLibraryVersion(), videoCaptureLibraryVersion()});
+    const std::string text =
+        modern.help ? modernHelpText() : versionText("vrk", {sdlLibraryVersion(), videoCaptureLibraryVersion()});
     std::fputs(text.c_str(), stdout);
     return 0;
   }

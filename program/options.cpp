@@ -53,7 +53,8 @@ const OptionRow kOptions[] = {
     {"--fullscreen", nullptr, "start in fullscreen (Alt+Enter or F11 toggles)",
      [](ModernOptions& o, const std::string&, std::string&) { return o.fullscreen = o.fullscreenGiven = true; }},
     {"--hold", "KEY@FROM[-TO]",
-     "hold KEY from tick FROM (to tick TO) since start-up; KEY:\nescape, backspace, enter, space, tab, up, down, left, right,\n"
+     "hold KEY from tick FROM (to tick TO) since start-up; KEY:\n"
+     "escape, backspace, enter, space, tab, up, down, left, right,\n"
      "a letter, a digit, or a scan code of two digits or more",
      [](ModernOptions& o, const std::string& v, std::string& e) {
        KeyHold hold{};
@@ -190,6 +191,11 @@ bool extractModernOptions(std::vector<std::string>& args, ModernOptions& options
         return false;
       }
       value = args[++i];
+      // An option where the value should be is a value forgotten, never a name to use.
+      if (value.rfind("--", 0) == 0) {
+        error = name + " needs a value, not the option " + value;
+        return false;
+      }
     }
     if (!row->apply(options, value, error)) return false;
   }

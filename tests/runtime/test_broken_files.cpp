@@ -5,6 +5,8 @@
 // naming on the error stream the files it found damaged.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -268,7 +270,19 @@ TEST(BrokenFiles, EachEndsInItsReportOrRunsClean) {
       EXPECT_EQ(run.status, 255);
       EXPECT_TRUE(run.out.ends_with(c.report)) << run.out.substr(run.out.size() > 400 ? run.out.size() - 400 : 0);
     }
-    EXPECT_EQ(run.err, c.err);
+    // A file taken away or made a folder, when the run stops on it, is named in full on the
+    // error stream with what to do (the name as the show spells it: compared in any case).
+    std::string expectedErr = c.err;
+    if (!fs::is_regular_file(target) && !c.report.empty()) {
+      expectedErr = "vrk: looked for " + (fs::canonical(work.path()) / c.file).string() + " (" +
+                    (fs::is_directory(target) ? "a folder, not a file" : "not found") +
+                    "): make a data set with vrkdata DIR, or name one with --data DIR\n";
+    }
+    auto lower = [](std::string text) {
+      for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      return text;
+    };
+    EXPECT_EQ(lower(run.err), lower(expectedErr));
     // Put the file back.
     fs::remove_all(target);
     fs::copy(test::generatedDataDir() / c.file, target);

@@ -249,6 +249,8 @@ TEST(Program, ModernOptionErrorsAndHelp) {
       {{"--scale", "0"}, 255, "vrk: --scale needs a whole number from 1 to 16\n"},
       {{"--hold", "escape"}, 255, "vrk: --hold needs KEY@FROM or KEY@FROM-TO (ticks), not \"escape\"\n"},
       {{"--data"}, 255, "vrk: --data needs a value\n"},
+      {{"--capture", "--headless"}, 255, "vrk: --capture needs a value, not the option --headless\n"},
+      {{"--frame-hashes", "--quiet"}, 255, "vrk: --frame-hashes needs a value, not the option --quiet\n"},
       {{"--headles"}, 255, "vrk: unknown option --headles (see --help)\n"},
       {{"--data", "/nonexistent-vrk-dir"}, 255,
        "vrk: cannot use data directory /nonexistent-vrk-dir: No such file or directory\n"},
@@ -260,6 +262,7 @@ TEST(Program, ModernOptionErrorsAndHelp) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, c.err);
   }
+  EXPECT_TRUE(fs::is_empty(data.path()));  // nothing made under an option's name
   for (const char* option : {"--help", "--help-all"}) {
     const RunResult help = runVrk(data.path(), {option});
     EXPECT_EQ(help.status, 0);
