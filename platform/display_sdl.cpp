@@ -11,8 +11,8 @@ namespace {
 
 class SdlDisplay : public Display {
  public:
-  SdlDisplay(SDL_Window* window, SDL_Renderer* renderer, int scale)
-      : window_(window), renderer_(renderer), windowedScale_(scale) {}
+  SdlDisplay(SDL_Window* window, SDL_Renderer* renderer, int scale, bool fullscreen)
+      : window_(window), renderer_(renderer), windowedScale_(scale), fullscreen_(fullscreen) {}
   ~SdlDisplay() override {
     if (texture_) SDL_DestroyTexture(texture_);
     SDL_DestroyRenderer(renderer_);
@@ -71,7 +71,7 @@ class SdlDisplay : public Display {
 
   bool windowState(int& scale, bool& fullscreen) const override {
     scale = windowedScale_;
-    fullscreen = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    fullscreen = fullscreen_;
     return true;
   }
 
@@ -84,14 +84,14 @@ class SdlDisplay : public Display {
  private:
   // A window resized by hand keeps the largest whole scale it holds.
   void noteWindowSize(int width, int height) {
-    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) return;
+    if (fullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)) return;
     const int scale = std::min(width / 320, height / 240);
     windowedScale_ = std::max(1, scale);
   }
 
   void toggleFullscreen() {
     const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) fullscreen_ = !full;
   }
 
   SDL_Window* window_;
@@ -100,6 +100,7 @@ class SdlDisplay : public Display {
   int width_ = 0, height_ = 0, bpp_ = 0;
   unsigned requests_ = 0;  // viewer keys pressed since the last take
   int windowedScale_;      // the window's size out of fullscreen, as a multiple of 320x240
+  bool fullscreen_;        // as the user left it (hiding the window at the end keeps it)
 };
 
 }  // namespace
@@ -140,7 +141,7 @@ std::unique_ptr<Display> createSdlDisplay(int scale, bool fullscreen, bool vsync
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  return std::make_unique<SdlDisplay>(window, renderer, scale);
+  return std::make_unique<SdlDisplay>(window, renderer, scale, fullscreen);
 }
 
 std::string sdlLibraryVersion() {
