@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/sdl_backends.h"
 #include "platform/sound_kit.h"
+#include "platform/stop_request.h"
 #include "platform/video_capture.h"
 #include "program/program.h"
 #include "program/show.h"
@@ -78,6 +79,7 @@ bool holdsKey(const std::vector<vrk::KeyHold>& holds, int code) {
 
 int main(int argc, char** argv) {
   using namespace vrk;
+  installAllocationFailureReport();
   std::vector<std::string> args(argv, argv + argc);
   ModernOptions modern;
   std::string error;
@@ -137,7 +139,9 @@ int main(int argc, char** argv) {
   platform.frameHashFile = modern.frameHashFile;
   resetShowState();
   configurePlatform(platform, std::move(display));
-  setCaptureSink(std::move(sink));
+  // From here a stop signal ends the run at its next tick, through the show's own end.
+  installStopSignals();
+  setCaptureSink(std::move(sink), modern.capture);
   setAudioDeviceFactory(createSdlAudioDevice);
   installFatalCleanup();
   installSoundSetupScreen();
@@ -165,6 +169,7 @@ int main(int argc, char** argv) {
     if (status != 0) std::fprintf(stderr, "vrk: the show stopped with status %d before its end\n", status);
   }
   if (!finishCapture() && status == 0) status = kFatalExitStatus;
+  if (!finishFrameHashes() && status == 0) status = kFatalExitStatus;
   // Audio before the window: both hold SDL subsystems.
   resetSoundKit();
   resetPlatform();
