@@ -66,8 +66,9 @@ class CaptureSink {
 
 constexpr int kDefaultRefreshRate = 70000;  // millihertz: 70 ticks per second
 
-// Installs the display and options; restarts the tick count at 0 and forgets any stop
-// request. Tests call it with a HeadlessDisplay (resetPlatform does that).
+// Installs the display and options; restarts the tick count at 0 and forgets the program's
+// stop request (a stop signal received stays). Tests call it with a HeadlessDisplay
+// (resetPlatform does that).
 void configurePlatform(const PlatformOptions& options, std::unique_ptr<Display> display);
 // Headless display, virtual clock, no holds, no capture.
 void resetPlatform();

@@ -71,10 +71,11 @@ void throwIfRunStopRequested(long long tick) {
 }
 
 void clearRunStopRequest() {
-  gSignal = 0;
   gRequested = false;
   gRequest = {0, {}};
   gThrown = false;
 }
+
+void forgetStopSignal() { gSignal = 0; }
 
 }  // namespace vrk

@@ -34,7 +34,10 @@ void requestRunStop(int status, const std::string& reason);
 // delivery points call it; tick is the display refresh count, named in a signal's line.
 void throwIfRunStopRequested(long long tick);
 
-// Forgets any request and signal received (tests, and a new run).
+// Forgets the program's own request and that a stop was thrown (configurePlatform calls
+// it); a signal received stays, so one that came during start-up still stops the run.
 void clearRunStopRequest();
+// Forgets a signal received (tests).
+void forgetStopSignal();
 
 }  // namespace vrk

@@ -80,6 +80,8 @@ bool holdsKey(const std::vector<vrk::KeyHold>& holds, int code) {
 int main(int argc, char** argv) {
   using namespace vrk;
   installAllocationFailureReport();
+  // From here a stop signal ends the run at its next tick, through the show's own end.
+  installStopSignals();
   std::vector<std::string> args(argv, argv + argc);
   ModernOptions modern;
   std::string error;
@@ -139,8 +141,6 @@ int main(int argc, char** argv) {
   platform.frameHashFile = modern.frameHashFile;
   resetShowState();
   configurePlatform(platform, std::move(display));
-  // From here a stop signal ends the run at its next tick, through the show's own end.
-  installStopSignals();
   setCaptureSink(std::move(sink), modern.capture);
   setAudioDeviceFactory(createSdlAudioDevice);
   installFatalCleanup();

@@ -74,8 +74,8 @@ TEST(StopRequest, SignalIsSeenAtTheNextTick) {
     EXPECT_EQ(stop.reason, "interrupted by SIGTERM at tick 2");
   }
   for (int i = 0; i < 4; ++i) sigaction(signals[i], &saved[i], nullptr);
+  forgetStopSignal();
   resetPlatform();
-  EXPECT_EQ(stopSignalReceived(), 0);
 }
 
 TEST(LineFile, FailuresNameTheFileAndTheReason) {
