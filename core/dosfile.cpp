@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "core/errors.h"
+
 namespace vrk {
 namespace {
 
@@ -107,11 +109,25 @@ void noteFileActivity(FileActivity activity) {
   if (gFileActivityHook) gFileActivityHook(activity);
 }
 
+// An opening that failed for want of memory (its buffers) is an allocation failure, not a
+// missing file.
+void checkOpenMemory(const void* opened, std::string_view name) {
+  if (!opened && errno == ENOMEM) {
+    fatalErrorf("malloc failure - file buffer of %.*s\n", static_cast<int>(name.size()), name.data());
+  }
+}
+
 std::FILE* openDosFile(std::string_view name, const char* mode) {
   const std::string path = resolveDosPath(name);
-  if (mode[0] != 'r') return std::fopen(path.c_str(), mode);
+  errno = 0;
+  if (mode[0] != 'r') {
+    std::FILE* file = std::fopen(path.c_str(), mode);
+    checkOpenMemory(file, name);
+    return file;
+  }
   if (!regularOrMissing(path)) return nullptr;
   std::FILE* file = std::fopen(path.c_str(), mode);
+  checkOpenMemory(file, name);
   if (file) noteFileActivity(FileActivity::Opened);
   return file;
 }
@@ -119,9 +135,19 @@ std::FILE* openDosFile(std::string_view name, const char* mode) {
 gzFile openDosGzFile(std::string_view name) {
   const std::string path = resolveDosPath(name);
   if (!regularOrMissing(path)) return nullptr;
+  errno = 0;
   gzFile file = gzopen(path.c_str(), "rb");
+  checkOpenMemory(file, name);
   if (file) noteFileActivity(FileActivity::Opened);
   return file;
+}
+
+void checkGzMemory(gzFile file, std::string_view name) {
+  int code = Z_OK;
+  gzerror(file, &code);
+  if (code == Z_MEM_ERROR) {
+    fatalErrorf("malloc failure - zlib stream of %.*s\n", static_cast<int>(name.size()), name.data());
+  }
 }
 
 bool readDosFile(std::string_view name, std::string& contents) {

@@ -39,6 +39,13 @@ std::FILE* openDosFile(std::string_view name, const char* mode);
 // regular file.
 gzFile openDosGzFile(std::string_view name);
 
+// Both openings end with the allocation failure report ("malloc failure - file buffer of
+// NAME") when the file could not be opened for want of memory.
+
+// After a failed gzread of the file named name: zlib running out of memory is an allocation
+// failure ("malloc failure - zlib stream of NAME"), not a damaged file.
+void checkGzMemory(gzFile file, std::string_view name);
+
 // Whole-file read through the resolver; false when the file cannot be opened.
 bool readDosFile(std::string_view name, std::string& contents);
 

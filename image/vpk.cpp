@@ -46,7 +46,10 @@ size_t readGzZeroFilled(gzFile file, uint8_t* destination, size_t count, std::st
   while (done < count) {
     const unsigned chunk = static_cast<unsigned>(count - done < kReadChunk ? count - done : kReadChunk);
     const int got = gzread(file, destination + done, chunk);
-    if (got < 0) damaged = true;
+    if (got < 0) {
+      checkGzMemory(file, fileName);
+      damaged = true;
+    }
     if (got <= 0) break;
     done += static_cast<size_t>(got);
     noteFileActivity(FileActivity::Read);

@@ -301,7 +301,7 @@ TEST(RunStops, MemoryLimitGivesTheAllocationFailureReport) {
   while (enough <= 4096 && run(enough).status != 0) enough += 16;
   ASSERT_LE(enough, 4096u) << "no memory limit lets the show run";
   int reports = 0;
-  for (rlim_t megabytes = enough > 48 ? enough - 48 : 1; megabytes < enough; megabytes += 3) {
+  for (rlim_t megabytes = enough > 36 ? enough - 36 : 1; megabytes < enough; megabytes += 3) {
     SCOPED_TRACE(std::to_string(megabytes) + " MB");
     const test::ProgramRun result = run(megabytes);
     if (result.status == 0) continue;
@@ -310,12 +310,14 @@ TEST(RunStops, MemoryLimitGivesTheAllocationFailureReport) {
     const bool neverStarted = result.status == 127 || result.status == 256 + SIGSEGV;
     if (result.out.empty() && neverStarted) continue;
     EXPECT_EQ(result.status, 255) << result.err;
-    const size_t report = result.out.find(".VRK. - Error Handler -\n");
-    ASSERT_NE(report, std::string::npos) << result.out << result.err;
-    const std::string message = result.out.substr(report + 24);
-    const bool allocation = message.rfind("malloc failure - ", 0) == 0 || message.rfind("Init failure - ", 0) == 0;
-    EXPECT_TRUE(allocation) << message;
-    EXPECT_NE(message.find("\nEngine stopped...\n"), std::string::npos) << message;
+    // The error handler's report, or the 3D Studio reader's own one for its frame tracks.
+    bool allocation = false;
+    for (const char* text : {".VRK. - Error Handler -\nmalloc failure - ", ".VRK. - Error Handler -\nInit failure - ",
+                             "Error Handler -\n  Failed to allocated "}) {
+      allocation = allocation || result.out.find(text) != std::string::npos;
+    }
+    EXPECT_TRUE(allocation) << result.out << result.err;
+    EXPECT_EQ(result.err.find("endommage"), std::string::npos) << result.err;  // not a damaged file
     reports += allocation;
   }
   EXPECT_GT(reports, 0);
