@@ -336,7 +336,7 @@ int runProgram(int argc, const char* const* argv, const ShowStart& start, const 
   } catch (const RunStopped& stop) {
     status = windDown(stop);
   } catch (const ProgramExit& exit) {
-    return exit.status;
+    status = exit.status;
   }
   if (stepLog.isOpen()) {
     StepTime cut{};
