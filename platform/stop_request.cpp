@@ -39,7 +39,6 @@ extern "C" void onStopSignal(int signal) {
 }  // namespace
 
 void installStopSignals() {
-#ifndef __EMSCRIPTEN__
   for (const int signal : kStopSignals) {
     struct sigaction current {};
     if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
@@ -50,7 +49,6 @@ void installStopSignals() {
     sigaction(signal, &action, nullptr);
   }
   std::signal(SIGXFSZ, SIG_IGN);
-#endif
 }
 
 int stopSignalReceived() { return gSignal; }
