@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/errors.h"
+
 namespace vrk {
 namespace {
 
@@ -127,19 +129,43 @@ void noteFileActivity(FileActivity activity) {
   if (gFileActivityHook) gFileActivityHook(activity);
 }
 
+// An opening that failed for want of memory (its buffers) is an allocation failure, not a
+// missing file.
+void checkOpenMemory(const void* opened, std::string_view name) {
+  if (!opened && errno == ENOMEM) {
+    fatalErrorf("malloc failure - file buffer of %.*s\n", static_cast<int>(name.size()), name.data());
+  }
+}
+
 std::FILE* openDosFile(std::string_view name, const char* mode) {
   const std::string path = resolveDosPath(name);
-  if (mode[0] != 'r') return std::fopen(path.c_str(), mode);
+  errno = 0;
+  if (mode[0] != 'r') {
+    std::FILE* file = std::fopen(path.c_str(), mode);
+    checkOpenMemory(file, name);
+    return file;
+  }
   std::FILE* file = regularOrMissing(path) ? std::fopen(path.c_str(), mode) : nullptr;
+  checkOpenMemory(file, name);
   noteOpening(path, file != nullptr);
   return file;
 }
 
 gzFile openDosGzFile(std::string_view name) {
   const std::string path = resolveDosPath(name);
+  errno = 0;
   gzFile file = regularOrMissing(path) ? gzopen(path.c_str(), "rb") : nullptr;
+  checkOpenMemory(file, name);
   noteOpening(path, file != nullptr);
   return file;
+}
+
+void checkGzMemory(gzFile file, std::string_view name) {
+  int code = Z_OK;
+  gzerror(file, &code);
+  if (code == Z_MEM_ERROR) {
+    fatalErrorf("malloc failure - zlib stream of %.*s\n", static_cast<int>(name.size()), name.data());
+  }
 }
 
 bool readDosFile(std::string_view name, std::string& contents) {

@@ -38,6 +38,8 @@ std::FILE* openDosFile(std::string_view name, const char* mode);
 // gzopen through the resolver ("rb"); reads plain files too, refuses what is not a
 // regular file.
 gzFile openDosGzFile(std::string_view name);
+// Both openings end with the allocation failure report ("malloc failure - file buffer of
+// NAME") when the file could not be opened for want of memory.
 
 // The last opening for reading through here, when it failed: the path looked for (absolute)
 // and why ("not found", "a folder, not a file" or the system's reason). Both are empty
@@ -47,6 +49,10 @@ struct OpenFailure {
   std::string reason;
 };
 const OpenFailure& lastOpenFailure();
+
+// After a failed gzread of the file named name: zlib running out of memory is an allocation
+// failure ("malloc failure - zlib stream of NAME"), not a damaged file.
+void checkGzMemory(gzFile file, std::string_view name);
 
 // Whole-file read through the resolver; false when the file cannot be opened.
 bool readDosFile(std::string_view name, std::string& contents);

@@ -52,6 +52,7 @@ void vrk_loadTrack(const char* fileName, int64_t expectedSize) {
   int64_t got = 0;
   while (got < expectedSize) {
     const int n = gzread(file.get(), buffer.get() + got, static_cast<unsigned>(expectedSize - got));
+    if (n < 0) checkGzMemory(file.get(), fileName);
     if (n <= 0) break;
     got += n;
   }

@@ -49,8 +49,10 @@ struct InflateStream {
 // into destination (at most count bytes); data that does not begin as a gzip member is
 // taken as it is. Every byte the decompressor delivers is kept, also from a member whose
 // data or checksum turns out damaged. Returns how many bytes were delivered; damaged is
-// set when a member is damaged or the data ends inside one.
-size_t inflateMembers(const std::string& data, uint8_t* destination, size_t count, bool& damaged) {
+// set when a member is damaged or the data ends inside one, outOfMemory when zlib could not
+// get the memory it needs.
+size_t inflateMembers(const std::string& data, uint8_t* destination, size_t count, bool& damaged,
+                      bool& outOfMemory) {
   if (!startsMember(data, 0)) {
     const size_t copied = data.size() < count ? data.size() : count;
     std::memcpy(destination, data.data(), copied);
@@ -58,7 +60,7 @@ size_t inflateMembers(const std::string& data, uint8_t* destination, size_t coun
   }
   InflateStream stream;
   if (!stream.ready) {
-    damaged = true;
+    outOfMemory = true;
     return 0;
   }
   size_t done = 0;
@@ -80,6 +82,7 @@ size_t inflateMembers(const std::string& data, uint8_t* destination, size_t coun
     }
     in += given - stream.z.avail_in;
     if (status == Z_STREAM_END) continue;
+    if (status == Z_MEM_ERROR) outOfMemory = true;
     if (status != Z_OK) damaged = true;
     break;
   }
@@ -92,7 +95,11 @@ size_t inflateMembers(const std::string& data, uint8_t* destination, size_t coun
 // picture goes on. Returns how many bytes came from the file.
 size_t readPackedZeroFilled(const std::string& data, uint8_t* destination, size_t count, std::string_view fileName) {
   bool damaged = false;
-  const size_t done = inflateMembers(data, destination, count, damaged);
+  bool outOfMemory = false;
+  const size_t done = inflateMembers(data, destination, count, damaged, outOfMemory);
+  if (outOfMemory) {
+    fatalErrorf("malloc failure - zlib stream of %.*s\n", static_cast<int>(fileName.size()), fileName.data());
+  }
   std::memset(destination + done, 0, count - done);
   if (damaged || done < count) reportDamagedFile(fileName);
   return done;

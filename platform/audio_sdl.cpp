@@ -120,6 +120,8 @@ bool SdlAudioDevice::open(std::string& error) {
 }  // namespace
 
 std::unique_ptr<AudioDevice> createSdlAudioDevice(int rate, AudioRender render, std::string& error) {
+  // The program's own handlers stop the run on SIGINT and SIGTERM, in every mode alike.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = SDL_GetError();
     return nullptr;

@@ -34,9 +34,9 @@ std::vector<uint8_t> frameToRgb(const uint8_t* pixels, int width, int height, in
 
 }  // namespace
 
-bool writeFramePng(const std::string& path, const uint8_t* pixels, int width, int height, int bpp) {
+bool writeFramePng(const std::string& path, const uint8_t* pixels, int width, int height, int bpp,
+                   std::string& error) {
   const std::vector<uint8_t> rgb = frameToRgb(pixels, width, height, bpp);
-  std::string error;
   return writePngRgb(path, width, height, rgb.data(), error, PngCompression::Fast);
 }
 

@@ -6,8 +6,10 @@
 #include <chrono>
 #include <cstdio>
 
+#include "core/errors.h"
 #include "platform/platform.h"
 #include "platform/sound_kit.h"
+#include "platform/stop_request.h"
 
 namespace vrk {
 namespace {
@@ -20,6 +22,7 @@ constexpr int kTicksPerSecond = 70;              // display refreshes per second
 
 struct CaptureState {
   std::unique_ptr<CaptureSink> sink;     // pictures and music, when capturing to a file
+  std::string sinkName;                  // the file it writes
   bool failed = false;                   // a capture stopped on an error
   bool pngStopped = false;               // writing PNG frames failed and stopped
   int64_t capturedTick = 0;              // tick of the last captured frame
@@ -29,6 +32,7 @@ struct CaptureState {
   int width = 0, height = 0, bpp = 15;   // its size and depth
   std::vector<int16_t> pendingAudio;     // music of the ticks since the last picture
   bool progressShown = false;            // the progress line has been started
+  bool progressEnded = false;            // its last state is written, with its newline
   bool terminal = false;                 // the error stream is a terminal: redraw in place
   int64_t firstTick = 0;                 // tick of the first captured frame
   Clock::time_point startTime;           // when the first frame was captured
@@ -42,12 +46,16 @@ bool writingPng() { return !platformOptions().captureDir.empty() && !gCapture.pn
 
 bool capturing() { return gCapture.sink || writingPng(); }
 
+// A capture that cannot go on ends the run: the reason names the file.
+void captureFailed(const std::string& reason) {
+  gCapture.failed = true;
+  requestRunStop(kFatalExitStatus, reason);
+}
+
 void sinkFailed() {
-  std::fprintf(stderr, "%svrk: capture stopped: %s\n", gCapture.progressShown && gCapture.terminal ? "\n" : "",
-               gCapture.sink->error().c_str());
+  captureFailed("capture into " + gCapture.sinkName + " stopped: " + gCapture.sink->error());
   gCapture.sink.reset();
   setKitAudioTap(nullptr);
-  gCapture.failed = true;
 }
 
 void tickAudio(const int16_t* stereo, int frames) {
@@ -86,10 +94,10 @@ void writePng(int64_t tick, const uint8_t* pixels, int width, int height, int bp
   char name[32];
   std::snprintf(name, sizeof name, "%08lld.png", static_cast<long long>(tick));
   const std::string path = platformOptions().captureDir + "/" + name;
-  if (!writeFramePng(path, pixels, width, height, bpp)) {
-    std::fprintf(stderr, "vrk: cannot write %s, capture stopped\n", path.c_str());
+  std::string error;
+  if (!writeFramePng(path, pixels, width, height, bpp, error)) {
     gCapture.pngStopped = true;
-    gCapture.failed = true;
+    captureFailed("cannot write " + error);
   }
 }
 
@@ -141,9 +149,10 @@ std::string progressText(const std::string& part, int64_t tick, int64_t firstTic
   return text;
 }
 
-void setCaptureSink(std::unique_ptr<CaptureSink> sink) {
+void setCaptureSink(std::unique_ptr<CaptureSink> sink, const std::string& name) {
   gCapture = CaptureState{};
   gCapture.sink = std::move(sink);
+  gCapture.sinkName = name;
   setKitAudioTap(gCapture.sink ? tickAudio : nullptr);
 }
 
@@ -155,9 +164,17 @@ void captureFrame(int64_t tick, const uint8_t* pixels, int width, int height, in
   if (capturing()) showProgress(tick, false);
 }
 
+void endCaptureProgress() {
+  if (gCapture.progressShown && !gCapture.progressEnded) showProgress(gCapture.capturedTick, true);
+  gCapture.progressEnded = true;
+}
+
 bool finishCapture() {
-  if (gCapture.progressShown) showProgress(gCapture.capturedTick, true);
-  if (gCapture.sink && !gCapture.sink->finish()) sinkFailed();
+  endCaptureProgress();
+  if (gCapture.sink && !gCapture.sink->finish()) {
+    std::fprintf(stderr, "vrk: capture into %s failed: %s\n", gCapture.sinkName.c_str(), gCapture.sink->error().c_str());
+    gCapture.failed = true;
+  }
   gCapture.sink.reset();
   setKitAudioTap(nullptr);
   const bool ok = !gCapture.failed;

@@ -112,6 +112,8 @@ std::unique_ptr<Display> createSdlDisplay(int scale, bool fullscreen, bool vsync
     error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return nullptr;
   }
+  // The program's own handlers stop the run on SIGINT and SIGTERM, in every mode alike.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return nullptr;

@@ -8,9 +8,12 @@
 #include <thread>
 
 #include "core/dosfile.h"
+#include "core/errors.h"
 #include "core/timer.h"
+#include "platform/line_file.h"
 #include "platform/page_hooks.h"
 #include "platform/sound_kit.h"
+#include "platform/stop_request.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -51,7 +54,7 @@ struct PlatformState {
   bool closeRequested = false;             // the window was closed: Escape stays held
   std::vector<KeyEvent> pendingEvents;     // key transitions for the set-up screen
   std::vector<bool> holdActive;            // per scripted hold: applied at the last check
-  std::FILE* hashLog = nullptr;            // --frame-hashes: open while configured
+  LineFile hashLog;                        // --frame-hashes: open while configured
   bool suspended = false;                  // steps before the starting part: nothing shown
   bool paused = false;                     // the viewer paused the show: no ticks
   std::string partName;                    // the part being played
@@ -103,15 +106,16 @@ void saveShownFrame() {
   std::error_code failed;
   std::filesystem::create_directories(folder, failed);
   if (failed) {
-    std::fprintf(stderr, "vrk: cannot create %s: %s\n", folder.c_str(), failed.message().c_str());
+    requestRunStop(kFatalExitStatus, "cannot create " + folder.string() + ": " + failed.message());
     return;
   }
   const std::string path = (folder / name).string();
+  std::string error;
   if (writeFramePng(path, gPlatform.shownFrame.data(), gPlatform.shownWidth, gPlatform.shownHeight,
-                    gPlatform.shownBpp)) {
+                    gPlatform.shownBpp, error)) {
     std::fprintf(stderr, "vrk: saved %s\n", path.c_str());
   } else {
-    std::fprintf(stderr, "vrk: cannot write %s\n", path.c_str());
+    requestRunStop(kFatalExitStatus, "cannot write " + error);
   }
 }
 
@@ -128,7 +132,7 @@ void pollDisplay(std::vector<KeyEvent>& events) {
 void waitWhilePaused(std::vector<KeyEvent>& events) {
   if (!gPlatform.paused) return;
   kitSetDeviceMuted(true);
-  while (gPlatform.paused && !gPlatform.closeRequested) {
+  while (gPlatform.paused && !gPlatform.closeRequested && stopSignalReceived() == 0) {
     platformSleep(15);
     pollDisplay(events);
   }
@@ -138,6 +142,7 @@ void waitWhilePaused(std::vector<KeyEvent>& events) {
 }
 
 void deliverTick() {
+  throwIfRunStopRequested(gPlatform.ticks);
   ++gPlatform.ticks;
   applyHolds();
   kitTick();
@@ -234,11 +239,11 @@ uint64_t hashFrame(const uint8_t* pixels, size_t bytes) {
 }
 
 void configurePlatform(const PlatformOptions& options, std::unique_ptr<Display> display) {
-  if (gPlatform.hashLog) std::fclose(gPlatform.hashLog);
-  gPlatform.hashLog = nullptr;
-  if (!options.frameHashFile.empty()) {
-    gPlatform.hashLog = std::fopen(options.frameHashFile.c_str(), "w");
-    if (!gPlatform.hashLog) std::fprintf(stderr, "vrk: cannot write %s\n", options.frameHashFile.c_str());
+  finishFrameHashes();
+  clearRunStopRequest();
+  // A log that cannot be written stops the run at its first tick, before anything is shown.
+  if (!options.frameHashFile.empty() && !gPlatform.hashLog.open(options.frameHashFile)) {
+    requestRunStop(kFatalExitStatus, gPlatform.hashLog.error());
   }
   gPlatform.options = options;
   gPlatform.display = display ? std::move(display) : std::make_unique<HeadlessDisplay>();
@@ -260,6 +265,12 @@ void configurePlatform(const PlatformOptions& options, std::unique_ptr<Display> 
 }
 
 void resetPlatform() { configurePlatform(PlatformOptions{}, nullptr); }
+
+bool finishFrameHashes() {
+  if (gPlatform.hashLog.close()) return true;
+  std::fprintf(stderr, "vrk: %s\n", gPlatform.hashLog.error().c_str());
+  return false;
+}
 
 Display& platformDisplay() {
   if (!gPlatform.display) gPlatform.display = std::make_unique<HeadlessDisplay>();
@@ -286,6 +297,7 @@ void pumpInput() {
     }
   }
   applyHolds();
+  throwIfRunStopRequested(gPlatform.ticks);
 }
 
 void setKeyboardInstalled(bool installed) {
@@ -339,10 +351,12 @@ void platformPresent(const uint8_t* pixels, int width, int height, int bpp) {
     gPlatform.shownHeight = height;
     gPlatform.shownBpp = bpp;
   }
-  if (gPlatform.hashLog) {
+  if (gPlatform.hashLog.isOpen()) {
     const uint64_t hash = hashFrame(pixels, static_cast<size_t>(width) * height * 2);
-    std::fprintf(gPlatform.hashLog, "%lld %016llx\n", static_cast<long long>(gPlatform.ticks),
-                 static_cast<unsigned long long>(hash));
+    char line[48];
+    std::snprintf(line, sizeof line, "%lld %016llx", static_cast<long long>(gPlatform.ticks),
+                  static_cast<unsigned long long>(hash));
+    if (!gPlatform.hashLog.writeLine(line)) requestRunStop(kFatalExitStatus, gPlatform.hashLog.error());
   }
   captureFrame(gPlatform.ticks, pixels, width, height, bpp);
 }

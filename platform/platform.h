@@ -67,18 +67,24 @@ class CaptureSink {
 
 constexpr int kDefaultRefreshRate = 70000;  // millihertz: 70 ticks per second
 
-// Installs the display and options; restarts the tick count at 0. Tests call it with a
-// HeadlessDisplay (resetPlatform does that).
+// Installs the display and options; restarts the tick count at 0 and forgets the program's
+// stop request (a stop signal received stays). Tests call it with a HeadlessDisplay
+// (resetPlatform does that).
 void configurePlatform(const PlatformOptions& options, std::unique_ptr<Display> display);
 // Headless display, virtual clock, no holds, no capture.
 void resetPlatform();
+// Closes the --frame-hashes log; false, with the reason printed on the error stream, when
+// closing it failed. A log that cannot be opened or written asks for a run stop
+// (stop_request.h) naming the file, and keeps the whole lines written before.
+bool finishFrameHashes();
 
 Display& platformDisplay();
 const PlatformOptions& platformOptions();
 int64_t platformTicks();  // display refreshes since start-up
 int64_t platformFramesPresented();  // platformPresent calls since start-up
 
-// Tick delivery points. Each reads the keyboard first.
+// Tick delivery points. Each reads the keyboard first; each (and every file opened or block
+// read) throws RunStopped once a stop was asked for (stop_request.h).
 void platformWaitRetrace();     // virtual: one tick; real: waits for and delivers the next tick
 // Shows a frame (the linear frame buffer) on the display and captures it. At most one
 // frame per tick, as on a screen refreshed at the tick rate: virtual clock: one tick
@@ -103,10 +109,14 @@ void setPartName(const std::string& name);
 const std::string& partName();
 
 // Installs the capture of the run's pictures, one per tick, and of its music (the sound
-// kit renders each tick's music for it); nullptr removes it.
-void setCaptureSink(std::unique_ptr<CaptureSink> sink);
-// Ends the capture (sink and PNG frames) and its progress line; false, with the reason
-// printed on the error stream, when any capture failed.
+// kit renders each tick's music for it), into the file name; nullptr removes it. A sink or
+// PNG frame that cannot be written asks for a run stop (stop_request.h) naming the file.
+void setCaptureSink(std::unique_ptr<CaptureSink> sink, const std::string& name = "the capture file");
+// Writes the progress line's last state and ends the line, so that a line printed after it
+// stands on its own (finishCapture does it too).
+void endCaptureProgress();
+// Ends the capture (sink and PNG frames) and its progress line; false when any capture
+// failed, with the reason printed on the error stream when finishing the sink failed.
 bool finishCapture();
 
 // Captures a presented frame (platformPresent calls it unless presentation is suspended).
@@ -134,7 +144,9 @@ uint64_t hashFrame(const uint8_t* pixels, size_t bytes);
 // Parses "KEY@FROM" or "KEY@FROM-TO"; false when malformed.
 bool parseKeyHold(const std::string& text, KeyHold& hold);
 
-// Writes pixels (RGB555 or RGB565) as an 8-bit RGB PNG; false on failure.
-bool writeFramePng(const std::string& path, const uint8_t* pixels, int width, int height, int bpp);
+// Writes pixels (RGB555 or RGB565) as an 8-bit RGB PNG; false on failure, with a reason
+// that starts with the path, and no file left.
+bool writeFramePng(const std::string& path, const uint8_t* pixels, int width, int height, int bpp,
+                   std::string& error);
 
 }  // namespace vrk

@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace vrk {
 namespace {
@@ -74,19 +75,23 @@ bool writePng(const std::string& path, int width, int height, int colorType, con
   }
   WriteState state;
   const bool encoded = encodePng(file, state, width, height, colorType, pixels, rowBytes, palette, compression);
-  bool written = encoded && std::fflush(file) == 0 && std::ferror(file) == 0;
-  int reason = written ? 0 : errno;
-  if (std::fclose(file) != 0 && written) {
-    written = false;
+  // A failed write (a full disk, a file-size limit) is the stream's error, whether libpng
+  // stopped on it or the last bytes were still buffered.
+  bool streamFailed = std::fflush(file) != 0 || std::ferror(file) != 0;
+  int reason = streamFailed ? errno : 0;
+  if (std::fclose(file) != 0 && !streamFailed) {
+    streamFailed = true;
     reason = errno;
   }
-  if (written) return true;
-  if (!encoded) {
-    error = path + ": " + (state.message[0] ? state.message : "cannot encode PNG");
+  if (encoded && !streamFailed) return true;
+  if (streamFailed) {
+    error = path + ": " + std::strerror(reason != 0 ? reason : EIO);
   } else {
-    error = path + ": " + std::strerror(reason);
+    error = path + ": " + (state.message[0] ? state.message : "cannot encode PNG");
   }
-  std::remove(path.c_str());
+  // Only a file of its own is taken away, never a device such as /dev/full.
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(path, ignored)) std::filesystem::remove(path, ignored);
   return false;
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,8 @@ KitModule* kitLoadModule(const char* fileName) {
   int error = 0;
   openmpt_module* mod = openmpt_module_create_from_memory2(data.data(), data.size(), openmpt_log_func_silent, nullptr,
                                                            openmpt_error_func_ignore, nullptr, &error, nullptr, nullptr);
+  // Memory running out is not a bad file: it leaves as every allocation failure does.
+  if (!mod && error == OPENMPT_ERROR_OUT_OF_MEMORY) throw std::bad_alloc();
   if (!mod) {
     fail(kKitErrorBadModule);
     return nullptr;

@@ -46,6 +46,7 @@ bool kitClose();
 bool kitSetTimerCallbacks(unsigned rate, bool displaySync, KitTimerCallback preVR, KitTimerCallback immVR,
                           KitTimerCallback inVR);
 bool kitRemoveTimerCallbacks();
+// Throws std::bad_alloc when memory runs out while the module is read or prepared.
 KitModule* kitLoadModule(const char* fileName);
 KitPlay* kitPlayModule(KitModule* module, bool loop);
 bool kitStopModule(KitPlay* play);

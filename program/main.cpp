@@ -16,6 +16,7 @@
 #include "platform/sdl_backends.h"
 #include "platform/sound_kit.h"
 #include "platform/versions.h"
+#include "platform/stop_request.h"
 #include "platform/video_capture.h"
 #include "program/program.h"
 #include "program/show.h"
@@ -80,6 +81,9 @@ bool holdsKey(const std::vector<vrk::KeyHold>& holds, int code) {
 
 int main(int argc, char** argv) {
   using namespace vrk;
+  installAllocationFailureReport();
+  // From here a stop signal ends the run at its next tick, through the show's own end.
+  installStopSignals();
   std::vector<std::string> args(argv, argv + argc);
   ModernOptions modern;
   std::string error;
@@ -145,7 +149,7 @@ int main(int argc, char** argv) {
   platform.frameHashFile = modern.frameHashFile;
   resetShowState();
   configurePlatform(platform, std::move(display));
-  setCaptureSink(std::move(sink));
+  setCaptureSink(std::move(sink), modern.capture);
   setAudioDeviceFactory(createSdlAudioDevice);
   installFatalCleanup();
   installSoundSetupScreen();
@@ -174,6 +178,7 @@ int main(int argc, char** argv) {
   }
   if (!finishCapture() && status == 0) status = kFatalExitStatus;
   keepWindowSettings(platformDisplay(), modern);
+  if (!finishFrameHashes() && status == 0) status = kFatalExitStatus;
   // Audio before the window: both hold SDL subsystems.
   resetSoundKit();
   resetPlatform();

@@ -23,13 +23,20 @@ bool sectorModeSelected(int argc, const char* const* argv);
 void runSectorMode();
 
 // Start-up, the show (or the sector mode) and shutdown, as the show's command line
-// gives; prints the fatal report and returns 255 when the run ends in a fatal error.
-// With a stepTimesFile, the show writes there what each step cost (see writeStepTimes).
+// gives; prints the fatal report and returns 255 when the run ends in a fatal error (an
+// allocation failure anywhere included). A run stopped by a signal or a write failure
+// (RunStopped) stops the music, prints its line and returns its status (130, 143, 129;
+// 255), leaving the capture to finishCapture. With a stepTimesFile, the show writes there
+// what each step cost (see writeStepTimes), the step cut short and the total included;
+// a step-times file that cannot be written is refused (255) before anything runs.
 int runProgram(int argc, const char* const* argv, const ShowStart& start = {},
                const std::string& stepTimesFile = std::string());
 
 // Installs the clean-up run before a fatal report.
 void installFatalCleanup();
+// An allocation failure that escapes the show's run (std::bad_alloc reaching
+// std::terminate) prints the general "malloc failure" report and ends with 255.
+void installAllocationFailureReport();
 // Installs the sound set-up screen the sound kit shows when it is configured.
 void installSoundSetupScreen();
 

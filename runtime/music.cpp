@@ -2,6 +2,7 @@
 #include "runtime/music.h"
 
 #include <cstdio>
+#include <new>
 
 #include "core/dosfile.h"
 #include "core/errors.h"
@@ -55,7 +56,11 @@ void prepareModule(const char* fileName) {
   }
   tickHook = emptyTickHook;
   check(kitSetTimerCallbacks(static_cast<unsigned>(refreshRate), true, onTick, nullptr, nullptr));
-  musicModule = kitLoadModule(fileName);
+  try {
+    musicModule = kitLoadModule(fileName);
+  } catch (const std::bad_alloc&) {
+    fatalErrorf("malloc failure - module %s in prepareModule\n", fileName);
+  }
   if (!musicModule) soundError();
   tickHook = emptyTickHook;
 }

@@ -2,6 +2,7 @@
 #include "video/vesa.h"
 
 #include <cstring>
+#include <new>
 
 #include "core/bytes.h"
 #include "core/errors.h"
@@ -156,7 +157,13 @@ int mapLinearFrameBuffer(uint32_t physical) {
   hw.nextSelector += 8;
   if (hw.faults.setRights) systemError("PM right failed", 8);
   if (hw.faults.mapPhysical || physical != kLinearBufferBase) return 0;
-  if (hw.videoMemory.empty()) hw.videoMemory.assign(static_cast<size_t>(kLinearMapSize) + 1, 0);
+  if (hw.videoMemory.empty()) {
+    try {
+      hw.videoMemory.assign(static_cast<size_t>(kLinearMapSize) + 1, 0);
+    } catch (const std::bad_alloc&) {
+      fatalError("malloc failure - videoMemory in mapLinearFrameBuffer\n");
+    }
+  }
   hw.mapped = true;
   lfbAddress = hw.videoMemory.data();
   return 1;

@@ -59,5 +59,15 @@ TEST(PngWriter, FailureNamesThePathAndLeavesNoFile) {
   }
 }
 
+// A write that fails on the device (a full disk) gives the stream's reason, and the writer
+// takes away only a file of its own: the device stays.
+TEST(PngWriter, FullDeviceGivesTheReasonAndStays) {
+  const uint8_t rgb[3] = {1, 2, 3};
+  std::string error;
+  EXPECT_FALSE(writePngRgb("/dev/full", 1, 1, rgb, error));
+  EXPECT_EQ(error, "/dev/full: No space left on device");
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+}
+
 }  // namespace
 }  // namespace vrk

@@ -1,0 +1,79 @@
+// Stop signals and stop requests.
+#include "platform/stop_request.h"
+
+#include <csignal>
+
+namespace vrk {
+namespace {
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+volatile std::sig_atomic_t gSignal = 0;  // written only by the handler (and cleared by tests)
+bool gRequested = false;                 // a request by the program itself
+RunStopped gRequest{0, {}};              // its status and line
+bool gThrown = false;                    // the stop was thrown: the wind-down runs undisturbed
+
+const char* signalName(int signal) {
+  switch (signal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+  }
+  return "a signal";
+}
+
+// Only async-signal-safe work: the first signal is recorded for the main flow, a second one
+// gets the default action, which the pending raise brings once this handler returns.
+extern "C" void onStopSignal(int signal) {
+  if (gSignal == 0) {
+    gSignal = signal;
+    return;
+  }
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  raise(signal);
+}
+
+}  // namespace
+
+void installStopSignals() {
+  for (const int signal : kStopSignals) {
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;  // reads and writes in progress go on, the tick loop stops
+    sigaction(signal, &action, nullptr);
+  }
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+int stopSignalReceived() { return gSignal; }
+
+void requestRunStop(int status, const std::string& reason) {
+  if (gRequested) return;
+  gRequested = true;
+  gRequest = {status, reason};
+}
+
+void throwIfRunStopRequested(long long tick) {
+  if (gThrown) return;
+  const int signal = gSignal;
+  if (!gRequested && signal == 0) return;
+  gThrown = true;
+  if (gRequested) throw gRequest;
+  throw RunStopped{128 + signal, std::string("interrupted by ") + signalName(signal) + " at tick " + std::to_string(tick)};
+}
+
+void clearRunStopRequest() {
+  gRequested = false;
+  gRequest = {0, {}};
+  gThrown = false;
+}
+
+void forgetStopSignal() { gSignal = 0; }
+
+}  // namespace vrk
