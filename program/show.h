@@ -28,8 +28,9 @@ struct ShowStep {
 const ShowStep* showSequence(int& count);
 
 // Runs one step: first the ticks that fell due since the last step reach the hook and
-// counters of that moment (not the step's new ones), then the step's routine, then, where
-// marked, the ticks due by its end and the reset of tickHook.
+// counters of that moment (not the step's new ones), then the step's routine (a run step's
+// between platformPartStarting and platformPartEnded, so an Escape tap ends one part), then,
+// where marked, the ticks due by its end and the reset of tickHook.
 void runShowStep(const ShowStep& step);
 
 // What one step cost: display ticks, frames presented and processor time.
