@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/errors.h"
+#include "video/framebuffer.h"
 
 namespace vrk {
 namespace {
@@ -87,11 +88,13 @@ void drawBlock(const WarpNode* grid, int bx, int by, uint16_t* destination, int 
 
 void drawBlockGrid(const BlockNode* grid, uint16_t* base, int pitch, const uint16_t* colorTable,
                    const uint8_t* texture) {
+  if (drawingSkipped) return;
   drawGridOf(grid, base, pitch, colorTable, texture);
 }
 
 void drawBlockGrid(const WarpNode* grid, uint16_t* base, int pitch, const uint16_t* colorTable,
                    const uint8_t* texture) {
+  if (drawingSkipped) return;
   drawGridOf(grid, base, pitch, colorTable, texture);
 }
 

@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "effects/fpu_math.h"
 #include "image/vpk.h"
+#include "video/framebuffer.h"
 
 namespace vrk {
 
@@ -72,6 +73,7 @@ void drawLayersPlain(const Layer* layers, int layerCount, int32_t phase, const u
 
 void drawLayers(const Layer* layers, int layerCount, int32_t phase, const uint16_t* source, uint16_t* destination) {
   checkLayerOffsets(layers, layerCount);
+  if (drawingSkipped) return;
   for (int x0 = 0; x0 < kLayerWidth; x0 += kTile) {
     for (int y0 = 0; y0 < kLayerHeight; y0 += kTile) {
       for (int x = x0; x < x0 + kTile; ++x) {

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/vmath.h"
 #include "effects/fpu_math.h"
+#include "video/framebuffer.h"
 
 namespace vrk {
 
@@ -149,6 +150,7 @@ void InitializeTwirl(int width, int height) {
 
 void crossFade32(const uint8_t* a, const uint8_t* b, uint8_t* out, int weight, int pixelCount,
                  const uint8_t* table) {
+  if (drawingSkipped) return;
   const uint8_t w = static_cast<uint8_t>(weight < 0 ? 0 : (weight > 255 ? 255 : weight));
   for (int i = 0; i < pixelCount; ++i, a += 4, b += 4, out += 4) {
     out[0] = mixBytes(table, a[0], b[0], w);
@@ -159,6 +161,7 @@ void crossFade32(const uint8_t* a, const uint8_t* b, uint8_t* out, int weight, i
 }
 
 void maskedDissolve32(const uint8_t* a, const uint8_t* b, uint8_t* mask, uint8_t* out, int pixelCount) {
+  if (drawingSkipped) return;
   if (pixelCount < 0 || static_cast<size_t>(pixelCount) > dissolveProgressSize) {
     fatalError("maskedDissolve32 - more pixels than the dissolve progress buffer\n");
   }
@@ -179,6 +182,7 @@ void maskedDissolve32(const uint8_t* a, const uint8_t* b, uint8_t* mask, uint8_t
 }
 
 void twirl15(uint16_t* out, const uint16_t* source, const int32_t* polar, int phase, int pixelCount) {
+  if (drawingSkipped) return;
   if (pixelCount < 0 || static_cast<size_t>(pixelCount) > twirlPolarPixels) {
     fatalError("twirl15 - more pixels than the twirl tables\n");
   }
@@ -195,6 +199,7 @@ void twirl15(uint16_t* out, const uint16_t* source, const int32_t* polar, int ph
 }
 
 void halfBlend15(const uint16_t* a, const uint16_t* b, uint16_t* out, int pixelCount) {
+  if (drawingSkipped) return;
   int i = 0;
   for (; i + 1 < pixelCount; i += 2) {
     const uint32_t pa = a[i] | static_cast<uint32_t>(a[i + 1]) << 16;
@@ -207,6 +212,7 @@ void halfBlend15(const uint16_t* a, const uint16_t* b, uint16_t* out, int pixelC
 }
 
 void convert15To32(const uint16_t* source, uint8_t* out, int pixelCount) {
+  if (drawingSkipped) return;
   for (int i = 0; i < pixelCount; ++i, out += 4) {
     const uint16_t p = source[i];
     out[0] = static_cast<uint8_t>((p & 31) << 3);
@@ -217,6 +223,7 @@ void convert15To32(const uint16_t* source, uint8_t* out, int pixelCount) {
 }
 
 void convert32To15(const uint8_t* source, uint16_t* out, int pixelCount) {
+  if (drawingSkipped) return;
   for (int i = 0; i < pixelCount; ++i, source += 4) {
     out[i] = static_cast<uint16_t>((source[2] >> 3) << 10 | (source[1] >> 3) << 5 | (source[0] >> 3));
   }

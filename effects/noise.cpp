@@ -45,8 +45,10 @@ void addNoise(int rowOdds, int speckOdds) {
   if (rowOdds < 1) rowOdds = 1;
   if (speckOdds < 1) speckOdds = 1;
   const int count = screenWidth * screenHeight;
-  std::memset(noiseBytes, 0, static_cast<size_t>(count));
+  // Unseen, only the random numbers are drawn (the specks fall on stale ones, unused).
+  if (!drawingSkipped) std::memset(noiseBytes, 0, static_cast<size_t>(count));
   scatterSpecks(noiseBytes, screenWidth, screenHeight, rowOdds, speckOdds);
+  if (drawingSkipped) return;
   smearNoise(noiseBytes, noisePixels, count);
   additiveSpan(noiseTarget, noisePixels, count);
 }

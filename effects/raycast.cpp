@@ -289,6 +289,7 @@ void computeSphereGrid(const float* camera, BlockNode* grid) {
 }
 
 void renderTunnel(int record, int textureFrame) {
+  if (drawingSkipped) return;
   const int count = tunnelCameraCount < tunnelLightCount ? tunnelCameraCount : tunnelLightCount;
   const int index = clampRecord(record, count);
   computeTunnelGrid(tunnelCamera + static_cast<size_t>(index) * kCameraRecordFloats,
@@ -298,6 +299,7 @@ void renderTunnel(int record, int textureFrame) {
 }
 
 void renderSphere(int record) {
+  if (drawingSkipped) return;
   const int index = clampRecord(record, sphereRecordCount);
   computeSphereGrid(sphereCamera + static_cast<size_t>(index) * kCameraRecordFloats, sphereGrid);
   drawBlockGrid(sphereGrid, backBuffer, kMappedWidth, sphereColorTable, sphereTexture);

@@ -253,6 +253,7 @@ void radixSort() {
 }
 
 void renderSceneFrame() {
+  if (drawingSkipped) return;
   objectTransform();
   cameraTransform();
   projectScene();

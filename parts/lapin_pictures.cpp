@@ -99,6 +99,7 @@ void lapinTick() {
 }
 
 void computeLapinGrid() {
+  if (drawingSkipped) return;  // the grid serves the drawing only
   const float angle = static_cast<float>(lapinPart.lapinAngle);
   const int cx = kCentreX + static_cast<int>(scaledCosDegrees(kWanderX, angle));
   const int cy = kCentreY + static_cast<int>(scaledSinDegrees(kWanderY, angle));

@@ -122,6 +122,7 @@ float ringsPulse(float angle) {
 }
 
 void drawRingsPanorama(uint16_t* picture) {
+  if (drawingSkipped) return;
   int scroll = ringsPart.ringsScroll;
   if (scroll < 0) scroll = 0;
   if (scroll > kRingsScrollEnd) scroll = kRingsScrollEnd;
@@ -134,6 +135,7 @@ void drawRingsPanorama(uint16_t* picture) {
 }
 
 void drawRings(uint16_t* picture, float pulse) {
+  if (drawingSkipped) return;
   const float angle = ringsPart.ringsAngle;
   const float focalX = ringsPart.ringsFocalX;
   const float focalY = ringsPart.ringsFocalY;
@@ -164,6 +166,7 @@ void drawRings(uint16_t* picture, float pulse) {
 }
 
 void blendTrails(uint16_t* front, const uint16_t* back, int pixelCount) {
+  if (drawingSkipped) return;
   int i = 0;
   for (; i + 1 < pixelCount; i += 2) {
     const uint32_t f = front[i] | static_cast<uint32_t>(front[i + 1]) << 16;

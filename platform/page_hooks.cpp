@@ -27,11 +27,16 @@ void pageNoteMusicPosition(uint64_t frame, uint32_t position, uint32_t row) {
          position, row);
 }
 
+void pageNoteStatus(const char* text) {
+  EM_ASM({ if (typeof vrkOnStatus === 'function') vrkOnStatus(UTF8ToString($0)); }, text);
+}
+
 #else
 
 void pageNotePresent(int64_t) {}
 void pageNoteAudioPull(int) {}
 void pageNoteMusicPosition(uint64_t, uint32_t, uint32_t) {}
+void pageNoteStatus(const char*) {}
 
 #endif
 

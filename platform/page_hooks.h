@@ -1,11 +1,12 @@
 // Watching the show from its web page. In the browser a page (or a test driving it) may
-// define the global functions vrkOnPresent(tick, position, row, reports),
-// vrkOnPull(frames) and vrkOnMusic(frame, position, row). Every presented frame is passed to
+// define the global functions vrkOnPresent(tick, position, row, reports), vrkOnPull(frames),
+// vrkOnMusic(frame, position, row) and vrkOnStatus(text). Every presented frame is passed to
 // the first with the music position last read for the picture and the number of reads so far
 // (a frame drawn without reading the music shows the same count as the one before); every
 // pull of the audio output to the second, before the frames are rendered; every music
 // position the sound output remembers to the third, with the frames of the module rendered
-// so far. Outside the browser, or without those functions, the calls do nothing.
+// so far; what the program prepares before its first frame to the fourth (empty when
+// done). Outside the browser, or without those functions, the calls do nothing.
 #pragma once
 
 #include <cstdint>
@@ -16,5 +17,6 @@ namespace vrk {
 void pageNotePresent(int64_t tick);
 void pageNoteAudioPull(int frames);
 void pageNoteMusicPosition(uint64_t frame, uint32_t position, uint32_t row);
+void pageNoteStatus(const char* text);
 
 }  // namespace vrk

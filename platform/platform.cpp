@@ -41,6 +41,15 @@ class MachineTime : public RealTime {
   }
 };
 
+// Escape as the show sees it (see platformPartStarting): one press, and whether the part
+// that starts now sees it.
+struct EscapeLatch {
+  bool down = false;       // the key (or a hold) is down, seen by the show or not
+  int64_t downSince = 0;   // tick the press began
+  bool endedPart = false;  // a part ended while this press was down
+  bool masked = false;     // the part running sees the key up until the press is held or over
+};
+
 struct PlatformState {
   PlatformOptions options;                 // chosen at start-up
   std::unique_ptr<Display> display;        // where frames go
@@ -55,6 +64,7 @@ struct PlatformState {
   std::vector<KeyEvent> pendingEvents;     // key transitions for the set-up screen
   std::vector<bool> holdActive;            // per scripted hold: applied at the last check
   LineFile hashLog;                        // --frame-hashes: open while configured
+  EscapeLatch escape;                      // Escape's press and its mask
   bool suspended = false;                  // steps before the starting part: nothing shown
   bool paused = false;                     // the viewer paused the show: no ticks
   std::string partName;                    // the part being played
@@ -72,6 +82,29 @@ int64_t tickPeriod() {
 }
 
 int64_t now() { return gPlatform.time->nowNanoseconds(); }
+
+// Before the key events and holds of a moment are applied: keyState holds Escape as it is.
+void unmaskEscape() {
+  if (gPlatform.escape.masked) keyState[kKeyEscape] = 1;
+}
+
+// After them: notes a new press of Escape, ends the mask when the press is over or has been
+// held kEscapeTapTicks (or the window closed), and hides the key while the mask lasts.
+void latchEscape() {
+  if (!gPlatform.keyboardInstalled) return;
+  EscapeLatch& escape = gPlatform.escape;
+  const bool down = keyState[kKeyEscape] != 0;
+  if (down && !escape.down) {
+    escape.downSince = gPlatform.ticks;
+    escape.endedPart = false;
+  }
+  escape.down = down;
+  if (escape.masked &&
+      (!down || gPlatform.ticks - escape.downSince >= kEscapeTapTicks || gPlatform.closeRequested)) {
+    escape.masked = false;
+  }
+  if (escape.masked) keyState[kKeyEscape] = 0;
+}
 
 // Scripted holds at the current tick: into keyState while the keyboard is installed,
 // else as key transitions for the set-up screen.
@@ -144,7 +177,9 @@ void waitWhilePaused(std::vector<KeyEvent>& events) {
 void deliverTick() {
   throwIfRunStopRequested(gPlatform.ticks);
   ++gPlatform.ticks;
+  unmaskEscape();
   applyHolds();
+  latchEscape();
   kitTick();
 }
 
@@ -189,6 +224,16 @@ void yieldToPage() {
   if (gPlatform.options.clock == ClockKind::Real && Clock::now() - gPlatform.lastYield >= kLongestBusy) {
     sleepUntil(Clock::now());
   }
+#endif
+}
+
+// The unseen steps before a starting part run on the virtual clock as fast as they can; in
+// the browser they still let the page run now and then, so it shows what is being prepared
+// and stays responsive.
+void yieldWhileUnseen() {
+#ifdef __EMSCRIPTEN__
+  constexpr auto kLongestUnseen = std::chrono::milliseconds(100);
+  if (gPlatform.suspended && Clock::now() - gPlatform.lastYield >= kLongestUnseen) sleepUntil(Clock::now());
 #endif
 }
 
@@ -257,6 +302,7 @@ void configurePlatform(const PlatformOptions& options, std::unique_ptr<Display> 
   gPlatform.closeRequested = false;
   gPlatform.pendingEvents.clear();
   gPlatform.holdActive.assign(options.holds.size(), false);
+  gPlatform.escape = EscapeLatch{};
   setFileActivityHook(onFileActivity);
   gPlatform.suspended = false;
   gPlatform.paused = false;
@@ -289,6 +335,7 @@ void pumpInput() {
   std::vector<KeyEvent> events;
   pollDisplay(events);
   waitWhilePaused(events);
+  unmaskEscape();
   for (const KeyEvent& event : events) {
     if (gPlatform.keyboardInstalled) {
       applyKeyTransition(event.key, event.down);
@@ -297,11 +344,28 @@ void pumpInput() {
     }
   }
   applyHolds();
+  latchEscape();
   throwIfRunStopRequested(gPlatform.ticks);
+}
+
+void platformPartStarting() {
+  unmaskEscape();
+  latchEscape();
+  EscapeLatch& escape = gPlatform.escape;
+  escape.masked = escape.down && escape.endedPart && gPlatform.ticks - escape.downSince < kEscapeTapTicks &&
+                  !gPlatform.closeRequested;
+  if (escape.masked) keyState[kKeyEscape] = 0;
+}
+
+void platformPartEnded() {
+  unmaskEscape();
+  latchEscape();
+  if (gPlatform.escape.down) gPlatform.escape.endedPart = true;
 }
 
 void setKeyboardInstalled(bool installed) {
   gPlatform.keyboardInstalled = installed;
+  gPlatform.escape = EscapeLatch{};
   gPlatform.pendingEvents.clear();
   std::fill(gPlatform.holdActive.begin(), gPlatform.holdActive.end(), false);
 }
@@ -317,6 +381,7 @@ std::vector<KeyEvent> takeKeyEvents(bool& closeRequested) {
 void platformWaitRetrace() {
   pumpInput();
   if (onVirtualClock()) {
+    yieldWhileUnseen();
     deliverTick();
   } else {
     deliverDueTicks();
@@ -328,6 +393,7 @@ void platformWaitRetrace() {
 void platformPresent(const uint8_t* pixels, int width, int height, int bpp) {
   if (onVirtualClock()) {
     if (!gPlatform.retraceSincePresent) {
+      yieldWhileUnseen();
       pumpInput();
       deliverTick();
     }
@@ -388,6 +454,18 @@ void setPartName(const std::string& name) {
 }
 
 const std::string& partName() { return gPlatform.partName; }
+
+void setPreparingText(const std::string& text) {
+  if (text.empty()) {
+    setPartName(gPlatform.partName);
+  } else {
+    platformDisplay().setTitle("VRK - " + text);
+  }
+  pageNoteStatus(text.c_str());
+#ifdef __EMSCRIPTEN__
+  if (!text.empty()) platformSleep(50);  // the page shows the text before the unseen steps run
+#endif
+}
 
 bool parseKeyHold(const std::string& text, KeyHold& hold) {
   const size_t at = text.find('@');

@@ -108,6 +108,10 @@ bool presentationSuspended();
 void setPartName(const std::string& name);
 const std::string& partName();
 
+// What the program prepares before its first frame (the steps before a starting part):
+// the window title and the web page show it; empty: the part's name again.
+void setPreparingText(const std::string& text);
+
 // Installs the capture of the run's pictures, one per tick, and of its music (the sound
 // kit renders each tick's music for it), into the file name; nullptr removes it. A sink or
 // PNG frame that cannot be written asks for a run stop (stop_request.h) naming the file.
@@ -128,6 +132,17 @@ std::string progressText(const std::string& part, int64_t tick, int64_t firstTic
 // Real clock: the next tick falls due one period from now (the kit's timer starts);
 // ticks missed before are dropped.
 void restartTickClock();
+
+// Escape ends the part being played. A tap ends only that part: the parts that start while
+// the same press goes on see Escape up (keyState[kKeyEscape] stays 0) until it is released,
+// or, once it has been down kEscapeTapTicks, see it down, so a held key still skips on
+// through the show. The same in ticks on both clocks, so a --hold gives what a person's
+// press of that length gives.
+constexpr int64_t kEscapeTapTicks = 18;  // a quarter of a second at 70 ticks per second, rounded up
+// The show calls these as each run step starts and ends: a press that was down when a part
+// ended is masked from the parts that start while it is a tap.
+void platformPartStarting();
+void platformPartEnded();
 
 // Reads the display's key events into keyState (while the keyboard is installed) and
 // applies the scripted holds; a closed window holds Escape from then on.

@@ -24,9 +24,6 @@
 
 namespace {
 
-// About 390 s of show and one 46 s cycle of the end scroller, at 70 ticks per second.
-constexpr int64_t kHeadlessEscapeTick = 31500;
-
 // A capture name is a video file by its extension, or a folder for PNG frames: a name
 // with any other extension is taken for a mistyped video file unless the folder exists.
 bool isFolderName(const std::string& name) {
@@ -68,13 +65,6 @@ bool prepareCapture(const vrk::ModernOptions& modern, vrk::PlatformOptions& plat
   }
   platform.captureDir = modern.capture;
   return true;
-}
-
-bool holdsKey(const std::vector<vrk::KeyHold>& holds, int code) {
-  for (const vrk::KeyHold& hold : holds) {
-    if (hold.code == code) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -136,12 +126,7 @@ int main(int argc, char** argv) {
       headless = true;
     }
   }
-  // Nobody can press Escape in a headless run, and the end scroller ends only on Escape:
-  // unless a hold says otherwise, Escape goes down after the scroller's first cycle.
-  if (headless && !holdsKey(modern.holds, kKeyEscape)) {
-    modern.holds.push_back({kKeyEscape, kHeadlessEscapeTick, -1});
-    platform.showEndTick = kHeadlessEscapeTick;
-  }
+  if (headless) platform.showEndTick = addHeadlessEnd(modern.holds);
   platform.clock = headless || modern.virtualClock ? ClockKind::Virtual : ClockKind::Real;
   platform.audioDevice = !headless && platform.clock == ClockKind::Real;
   platform.virtualTicksPerFile = kVirtualTicksPerFile;

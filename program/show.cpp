@@ -1,6 +1,7 @@
 // The show sequence: four music blocks of part loads, runs and releases.
 #include "program/show.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
@@ -10,6 +11,7 @@
 #include "parts/show_parts.h"
 #include "platform/platform.h"
 #include "runtime/music.h"
+#include "video/framebuffer.h"
 
 namespace vrk {
 namespace {
@@ -105,11 +107,31 @@ const ShowStep* showSequence(int& count) {
 
 void runShowStep(const ShowStep& step) {
   platformCatchUp();
+  const bool run = step.kind == StepKind::Run;
+  if (run) platformPartStarting();
   step.action();
+  if (run) platformPartEnded();
   if (step.resetHook) {
     platformCatchUp();
     tickHook = emptyTickHook;
   }
+}
+
+int64_t addHeadlessEnd(std::vector<KeyHold>& holds) {
+  int64_t kept = -1;  // start of the earliest hold that keeps Escape down
+  int64_t lastRelease = -1;
+  for (const KeyHold& hold : holds) {
+    if (hold.code != kKeyEscape) continue;
+    if (hold.to < 0) {
+      kept = kept < 0 ? hold.from : std::min(kept, hold.from);
+    } else {
+      lastRelease = std::max(lastRelease, hold.to);
+    }
+  }
+  if (kept >= 0) return kept;
+  const int64_t end = std::max(kHeadlessEscapeTick, lastRelease + 2);
+  holds.push_back({kKeyEscape, end, -1});
+  return end;
 }
 
 double processorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
@@ -145,20 +167,31 @@ int findShowPart(const std::string& text, std::string& error) {
 }
 
 void runShow(const ShowStart& start) {
+  const std::vector<ShowPart> parts = showParts();
   int part = 0;
   const bool unseen = start.part > 1 || start.partTicks;
   if (unseen) setPresentationSuspended(true);
+  if (unseen && !start.partTicks) setPreparingText(std::string("preparing ") + parts[start.part - 1].name);
   for (const ShowStep& step : kShowSequence) {
     if (step.kind == StepKind::Run) {
       ++part;
-      if (start.partTicks) start.partTicks->push_back(platformTicks());
-      if (part == start.part && unseen && !start.partTicks) setPresentationSuspended(false);
-      setPartName(step.label);
+      if (start.partTicks) {
+        start.partTicks->push_back(platformTicks());
+        // The list is complete: the show has nothing more to tell.
+        if (part == static_cast<int>(parts.size())) break;
+      }
+      if (part == start.part && unseen && !start.partTicks) {
+        setPresentationSuspended(false);
+        setPreparingText("");
+      }
+      if (!presentationSuspended()) setPartName(step.label);
     }
     const int64_t ticks = platformTicks();
     const int64_t frames = platformFramesPresented();
     const double seconds = start.stepTimes ? processorSeconds() : 0.0;
+    drawingSkipped = step.kind == StepKind::Run && presentationSuspended();
     runShowStep(step);
+    drawingSkipped = false;
     if (start.stepTimes) {
       start.stepTimes->push_back({&step, platformTicks() - ticks, platformFramesPresented() - frames,
                         processorSeconds() - seconds});

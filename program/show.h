@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace vrk {
 
 enum class StepKind {
@@ -26,8 +28,9 @@ struct ShowStep {
 const ShowStep* showSequence(int& count);
 
 // Runs one step: first the ticks that fell due since the last step reach the hook and
-// counters of that moment (not the step's new ones), then the step's routine, then, where
-// marked, the ticks due by its end and the reset of tickHook.
+// counters of that moment (not the step's new ones), then the step's routine (a run step's
+// between platformPartStarting and platformPartEnded, so an Escape tap ends one part), then,
+// where marked, the ticks due by its end and the reset of tickHook.
 void runShowStep(const ShowStep& step);
 
 // What one step cost: display ticks, frames presented and processor time.
@@ -56,10 +59,22 @@ struct ShowStart {
   std::vector<StepTime>* stepTimes = nullptr;  // receives what each step cost
 };
 
-// Runs every step in order (runShowStep). Steps before the starting
-// part run with presentation suspended; each run step names its part to the platform.
-// With stepTimes, one StepTime is appended per step as it finishes.
+// Runs every step in order (runShowStep). Steps before the starting part run with
+// presentation suspended and drawing skipped (the window and page say which part is being
+// prepared); each run step shown names its part to the platform. With partTicks the show
+// ends as the last part starts. With stepTimes, one StepTime is appended per step as it
+// finishes.
 void runShow(const ShowStart& start = {});
+
+// About 390 s of show and one 46 s cycle of the end scroller, at 70 ticks per second.
+constexpr int64_t kHeadlessEscapeTick = 31500;
+
+// Nobody can press Escape in a headless run, and the end scroller ends only on Escape. Unless
+// a hold keeps Escape down from some tick on, a hold of Escape from kHeadlessEscapeTick is
+// added, or from two ticks after the last hold of Escape ends when that is later (a press of
+// its own). Returns the tick the show is expected to end at: the start of that hold, or of
+// the earliest hold that keeps Escape down.
+int64_t addHeadlessEnd(std::vector<KeyHold>& holds);
 
 // Processor time used by the process so far, in seconds.
 double processorSeconds();

@@ -149,6 +149,7 @@ void stepFades() {
 }
 
 void applyFades() {
+  if (drawingSkipped) return;
   const int count = screenWidth * screenHeight;
   for (int channel = 0; channel < kFadeChannels; ++channel) {
     const FadeChannel& fade = fadeChannels[channel];
@@ -166,10 +167,12 @@ void applyFades() {
 }
 
 void darkenPixels(uint16_t* pixels, int count, int level) {
+  if (drawingSkipped) return;
   remapPixels(pixels, count, level, FadeOperation::Darken);
 }
 
 void whitenPixels(uint16_t* pixels, int count, int level) {
+  if (drawingSkipped) return;
   remapPixels(pixels, count, level, FadeOperation::Whiten);
 }
 

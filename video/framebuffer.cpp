@@ -24,6 +24,7 @@ float centerX = 0.0f;
 float centerY = 0.0f;
 uint16_t backgroundColor = 0;
 float fogColor[3] = {0.0f, 0.0f, 0.0f};
+bool drawingSkipped = false;
 
 void resetFramebuffer() {
   std::free(backBuffer);
@@ -36,6 +37,7 @@ void resetFramebuffer() {
   centerX = centerY = 0.0f;
   backgroundColor = 0;
   fogColor[0] = fogColor[1] = fogColor[2] = 0.0f;
+  drawingSkipped = false;
 }
 
 void setScreenValues(int width, int height, int bpp) {
@@ -61,6 +63,7 @@ void updateProjectionCenter() {
 }
 
 void clearViewport() {
+  if (drawingSkipped) return;
   const int x0 = static_cast<int>(viewXMin);
   const int x1 = static_cast<int>(viewXMax);
   const int y0 = static_cast<int>(viewYMin);
@@ -82,12 +85,14 @@ void setFogColor(float red, float green, float blue) {
 }
 
 void additiveSpan(uint16_t* destination, const uint16_t* source, int count) {
+  if (drawingSkipped) return;
   additiveSpanFast(destination, source, count);
 }
 
 void additiveBlit(uint16_t* destination, const uint16_t* source, int destinationPitch, int sourcePitch,
                   int destinationX, int destinationY, int sourceX, int sourceY, int width, int height,
                   int /*destinationHeight*/, int /*sourceHeight*/) {
+  if (drawingSkipped) return;
   for (int r = 0; r < height; ++r) {
     additiveSpan(destination + static_cast<ptrdiff_t>(destinationY + r) * destinationPitch + destinationX,
                  source + static_cast<ptrdiff_t>(sourceY + r) * sourcePitch + sourceX, width);
@@ -97,7 +102,7 @@ void additiveBlit(uint16_t* destination, const uint16_t* source, int destination
 constexpr size_t kMaxConvertedRow = 1024;  // pixels converted per block at 16 bpp
 
 void copyBackBufferToScreen() {
-  if (!screenPointer || !backBuffer) return;
+  if (!screenPointer || !backBuffer || drawingSkipped) return;
   const size_t pixels = static_cast<size_t>(screenWidth) * static_cast<size_t>(screenHeight);
   if (screenBpp == 15) {
     std::memcpy(screenPointer, backBuffer, pixels * 2);

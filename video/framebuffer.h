@@ -19,6 +19,12 @@ extern float centerX;            // projection centre x, pixels
 extern float centerY;            // projection centre y, pixels
 extern uint16_t backgroundColor; // RGB555 colour of clearViewport
 extern float fogColor[3];        // fog colour red, green, blue, 0 to 255
+// True while the run steps before the part a run starts at play unseen: the drawing
+// routines (clearing, blends, fades, effects, scenes, the copy to the screen) return at
+// once, while everything else (ticks, music, hooks, the random numbers the parts draw for
+// their frames) goes on as in a shown run, so the starting part meets the state it meets in
+// a whole run, only much sooner.
+extern bool drawingSkipped;
 
 // Restores the start values (no buffer, zero sizes, black background).
 void resetFramebuffer();

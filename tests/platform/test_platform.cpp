@@ -173,5 +173,57 @@ TEST(Clock, RealClockPresentsAtMostOnceATick) {
   resetPlatform();
 }
 
+// A press of Escape that ended a part (tick 10) and goes on when the next part starts (tick
+// 11): that part sees the key up while the press is a tap, and sees it from the press's
+// kEscapeTapTicks-th tick when it is held. A press that went down between the parts ended none.
+TEST(Keyboard, EscapeTapEndsOnePartAHeldKeySkipsOn) {
+  constexpr int64_t kPress = 10;
+  const struct {
+    const char* name;
+    KeyHold hold;
+    bool endsFirstPart;  // the press was down when the first part ended
+    int64_t seen;        // first tick the second part sees Escape, -1 never
+  } cases[] = {
+      {"one-tick tap", {kKeyEscape, kPress, kPress}, true, -1},
+      {"five-tick tap", {kKeyEscape, kPress, kPress + 4}, true, -1},
+      {"fifteen-tick tap", {kKeyEscape, kPress, kPress + 14}, true, -1},
+      {"last tick of a tap", {kKeyEscape, kPress, kPress + kEscapeTapTicks - 1}, true, -1},
+      {"two-second hold", {kKeyEscape, kPress, kPress + 139}, true, kPress + kEscapeTapTicks},
+      {"held to the end", {kKeyEscape, kPress, -1}, true, kPress + kEscapeTapTicks},
+      {"pressed between the parts", {kKeyEscape, kPress + 1, kPress + 2}, false, kPress + 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlatformOptions options;
+    options.holds = {c.hold};
+    configurePlatform(options, nullptr);
+    resetTimer();
+    setKeyboardInstalled(true);
+    while (platformTicks() < kPress) platformWaitRetrace();
+    EXPECT_EQ(keyState[kKeyEscape], c.endsFirstPart ? 1 : 0);
+    platformPartEnded();
+    platformWaitRetrace();
+    platformPartStarting();
+    int64_t seen = -1;
+    while (seen < 0 && platformTicks() < 200) {
+      if (keyState[kKeyEscape]) {
+        seen = platformTicks();
+      } else {
+        platformWaitRetrace();
+      }
+    }
+    EXPECT_EQ(seen, c.seen);
+    if (seen < 0) continue;
+    // The part after it sees a held key at once; a tap has ended its one part.
+    platformPartEnded();
+    platformWaitRetrace();
+    platformPartStarting();
+    const bool held = c.hold.to < 0 || c.hold.to - c.hold.from + 1 > kEscapeTapTicks;
+    EXPECT_EQ(keyState[kKeyEscape], held ? 1 : 0);
+  }
+  resetPlatform();
+  resetTimer();
+}
+
 }  // namespace
 }  // namespace vrk

@@ -173,42 +173,54 @@ TEST(VideoCapture, SharingFormatsHoldTheirCodecsAndEnlargedPictures) {
   }
 }
 
+// The parts before the starting one play unseen without drawing: what they leave for it (the
+// random numbers drawn for their frames, the counters, the music) is what a whole run leaves.
 TEST(ShowParts, StartingAtAPartReachesTheFramesOfAWholeRun) {
-  test::TempDir dir;
-  const std::vector<std::string> span = {"--headless", "--hold", "escape@1900"};
-  std::vector<std::string> whole = span;
-  whole.insert(whole.end(), {"--frame-hashes", (dir / "whole.txt").string()});
-  ASSERT_EQ(runVrk(whole, dir.path()).status, 0);
-  const auto wholeHashes = readHashes(dir / "whole.txt");
+  const struct {
+    const char* hold;                // Escape from there on: the runs end soon after
+    int number;                      // the part started at
+    std::vector<std::string> names;  // what names it
+  } cases[] = {
+      {"escape@1900", 2, {"2", "Picture IM182", "picture"}},
+      {"escape@6300", 5, {"fan"}},  // after three scene and picture parts with noise and jitter
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    test::TempDir dir;
+    const std::vector<std::string> span = {"--headless", "--hold", c.hold};
+    std::vector<std::string> whole = span;
+    whole.insert(whole.end(), {"--frame-hashes", (dir / "whole.txt").string()});
+    ASSERT_EQ(runVrk(whole, dir.path()).status, 0);
+    const auto wholeHashes = readHashes(dir / "whole.txt");
 
-  std::vector<std::string> list = span;
-  list.push_back("--list-parts");
-  const test::ProgramRun listed = runVrk(list, dir.path());
-  ASSERT_EQ(listed.status, 0);
-  int number = 0;
-  long long startTick = 0;
-  char name[64] = "";
-  std::istringstream lines(listed.out);
-  std::string line;
-  std::getline(lines, line);
-  std::getline(lines, line);  // the second part
-  ASSERT_EQ(std::sscanf(line.c_str(), "%d %lld %63[^\n]", &number, &startTick, name), 3) << line;
-  ASSERT_EQ(number, 2);
+    std::vector<std::string> list = span;
+    list.push_back("--list-parts");
+    const test::ProgramRun listed = runVrk(list, dir.path());
+    ASSERT_EQ(listed.status, 0);
+    int number = 0;
+    long long startTick = 0;
+    char name[64] = "";
+    std::istringstream lines(listed.out);
+    std::string line;
+    for (int i = 0; i < c.number; ++i) std::getline(lines, line);
+    ASSERT_EQ(std::sscanf(line.c_str(), "%d %lld %63[^\n]", &number, &startTick, name), 3) << line;
+    ASSERT_EQ(number, c.number);
 
-  for (const std::string part : {"2", "Picture IM182", "picture"}) {
-    SCOPED_TRACE(part);
-    std::vector<std::string> args = span;
-    args.insert(args.end(), {"--part", part, "--frame-hashes", (dir / "part.txt").string()});
-    ASSERT_EQ(runVrk(args, dir.path()).status, 0);
-    const auto partHashes = readHashes(dir / "part.txt");
-    ASSERT_FALSE(partHashes.empty());
-    // Nothing is shown before the part; its first frame is the whole run's first frame after
-    // the part's start, and every frame after it is the same.
-    EXPECT_GT(partHashes.front().first, startTick);
-    const auto from = std::find_if(wholeHashes.begin(), wholeHashes.end(),
-                                   [&](const auto& entry) { return entry.first > startTick; });
-    ASSERT_EQ(static_cast<size_t>(wholeHashes.end() - from), partHashes.size());
-    EXPECT_TRUE(std::equal(partHashes.begin(), partHashes.end(), from));
+    for (const std::string& part : c.names) {
+      SCOPED_TRACE(part);
+      std::vector<std::string> args = span;
+      args.insert(args.end(), {"--part", part, "--frame-hashes", (dir / "part.txt").string()});
+      ASSERT_EQ(runVrk(args, dir.path()).status, 0);
+      const auto partHashes = readHashes(dir / "part.txt");
+      ASSERT_FALSE(partHashes.empty());
+      // Nothing is shown before the part; its first frame is the whole run's first frame after
+      // the part's start, and every frame after it is the same.
+      EXPECT_GT(partHashes.front().first, startTick);
+      const auto from = std::find_if(wholeHashes.begin(), wholeHashes.end(),
+                                     [&](const auto& entry) { return entry.first > startTick; });
+      ASSERT_EQ(static_cast<size_t>(wholeHashes.end() - from), partHashes.size());
+      EXPECT_TRUE(std::equal(partHashes.begin(), partHashes.end(), from));
+    }
   }
 }
 

@@ -169,6 +169,35 @@ TEST(Program, ReadmeMinimalDataDirectory) {
       << show.err;
 }
 
+// A headless run whose only Escape is a tap still ends after the scroller's first cycle; the
+// tap (in the intro, played unseen before the last part) ends the intro and no other part.
+TEST(Program, HeadlessRunWithATapEndsAfterTheScroller) {
+  test::TempDir dir;
+  const fs::path times = dir / "times.txt";
+  const RunResult run = runVrk(dir.path(), {"--data", test::generatedDataDir().string(), "--headless", "--part",
+                                            "end scroller", "--hold", "escape@100-100", "--step-times", times.string()});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.out.ends_with(kBanner));
+  std::istringstream lines(test::readFile(times));
+  std::string line;
+  std::vector<long long> runTicks;
+  long long total = 0;
+  while (std::getline(lines, line)) {
+    int number = 0;
+    char kind[8] = {};
+    long long ticks = 0;
+    if (std::sscanf(line.c_str(), "%d\t%7s\t%lld\t", &number, kind, &ticks) == 3) {
+      if (std::string(kind) == "run") runTicks.push_back(ticks);
+    } else {
+      ASSERT_EQ(std::sscanf(line.c_str(), "total\t-\t%lld\t", &total), 1) << line;
+    }
+  }
+  ASSERT_EQ(runTicks.size(), 19u);
+  EXPECT_LT(runTicks[0], 100);  // the intro, until the tap
+  EXPECT_GT(runTicks[1], 100);  // the rings play on
+  EXPECT_EQ(total, kHeadlessEscapeTick);
+}
+
 TEST(Program, FatalReportsTextStreamAndStatus) {
   struct Case {
     const char* name;

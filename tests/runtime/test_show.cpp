@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "program/show.h"
 #include "runtime/engine_fixture.h"
@@ -29,6 +30,36 @@ TEST(ShowSequence, StepsMusicChangesAndHookResets) {
   }
   EXPECT_EQ(loads, 18);  // one per part
   EXPECT_EQ(frees, 15);  // the logos, the serial picture and the tunnel keep theirs
+}
+
+// A headless run ends on Escape: at the scroller's first cycle, or after the last hold of
+// Escape when that ends later, unless a hold keeps the key down.
+TEST(ShowSequence, HeadlessRunsEndOnEscape) {
+  constexpr int kEnter = 0x1C;
+  const struct {
+    const char* name;
+    std::vector<KeyHold> holds;
+    int64_t end;  // expected last tick
+    bool added;   // a hold of Escape from `end` was added
+  } cases[] = {
+      {"no holds", {}, kHeadlessEscapeTick, true},
+      {"other keys", {{kEnter, 5, -1}}, kHeadlessEscapeTick, true},
+      {"a tap", {{kKeyEscape, 3000, 3000}}, kHeadlessEscapeTick, true},
+      {"a hold past the end", {{kKeyEscape, 3000, 3000}, {kKeyEscape, 40000, 40100}}, 40102, true},
+      {"kept down", {{kKeyEscape, 3000, 3005}, {kKeyEscape, 9000, -1}}, 9000, false},
+      {"kept down from two ticks", {{kKeyEscape, 9000, -1}, {kKeyEscape, 700, -1}}, 700, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<KeyHold> holds = c.holds;
+    EXPECT_EQ(addHeadlessEnd(holds), c.end);
+    ASSERT_EQ(holds.size(), c.holds.size() + (c.added ? 1 : 0));
+    if (c.added) {
+      EXPECT_EQ(holds.back().code, kKeyEscape);
+      EXPECT_EQ(holds.back().from, c.end);
+      EXPECT_EQ(holds.back().to, -1);
+    }
+  }
 }
 
 class EngineInit : public test::EngineFixture {};

@@ -3,6 +3,8 @@
 // being played, and the sound set-up screen waits for its answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "program/show.h"
 #include "program/show_state.h"
 #include "program/sound_setup.h"
+#include "video/framebuffer.h"
 
 namespace vrk {
 namespace {
@@ -138,6 +141,134 @@ TEST_F(ShowClock, EscapeTapEndsOnlyThePartBeingPlayed) {
     runSteps({9});  // the logos run until the second press
     EXPECT_EQ(platformTicks(), kSecondPress);
     EXPECT_GT(shown->presentedFrames() - introFrames, 40);
+    TearDown();
+  }
+}
+
+// A part's first and last tick in a run of the show's steps.
+struct PartSpan {
+  int64_t start, end;
+  int64_t ticks() const { return end - start; }
+};
+
+// Runs the show's steps until `parts` parts have run. Nothing is drawn: only the ticks at
+// which the parts start and end matter here, and the runs stay short.
+std::vector<PartSpan> runParts(size_t parts) {
+  int count = 0;
+  const ShowStep* steps = showSequence(count);
+  std::vector<PartSpan> spans;
+  for (int i = 0; i < count && spans.size() < parts; ++i) {
+    const bool run = steps[i].kind == StepKind::Run;
+    drawingSkipped = run;
+    const int64_t start = platformTicks();
+    runShowStep(steps[i]);
+    drawingSkipped = false;
+    if (run) spans.push_back({start, platformTicks()});
+  }
+  return spans;
+}
+
+// The part's index in show order.
+size_t partIndex(const std::string& name) {
+  const std::vector<ShowPart> parts = showParts();
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (name == parts[i].name) return i;
+  }
+  ADD_FAILURE() << name;
+  return 0;
+}
+
+// A part Escape did not end: it ends where it ends without a key, or, when a part before it
+// ended early and so moved its music block, lasts as long; give or take two ticks, as a fade
+// steps with the phase of tickCount, which the parts before leave in another state.
+bool endsOnItsOwn(const PartSpan& span, const PartSpan& alone) {
+  constexpr int64_t kSlack = 2;
+  return std::abs(span.end - alone.end) <= kSlack || std::abs(span.ticks() - alone.ticks()) <= kSlack;
+}
+
+// Escape pressed for `length` ticks from each tick of `from`: scripted holds on the virtual
+// clock, key events of a window on the real one.
+void pressEscape(ClockKind clock, const std::vector<int64_t>& from, int64_t length, PlatformOptions& options,
+                 std::unique_ptr<Display>& display) {
+  std::vector<std::pair<int64_t, bool>> changes;
+  for (const int64_t tick : from) {
+    options.holds.push_back({kKeyEscape, tick, tick + length - 1});
+    changes.push_back({tick, true});
+    changes.push_back({tick + length, false});
+  }
+  if (clock == ClockKind::Real) {
+    options.holds.clear();
+    display = std::make_unique<EscapeAtTicks>(changes);
+  } else {
+    display = std::make_unique<HeadlessDisplay>();
+  }
+}
+
+// Taps of 1, 5 and 15 ticks in the middle of four parts (loads take a few ticks on both
+// clocks: one per file on the virtual one, 2 ms on the real one) end each of those parts at
+// the tap and no other part: the part after it starts as if the key were up. Held for two
+// seconds, Escape ends the part, then the next one once the press counts as held, then every
+// part that starts while it is down; the first part after the release plays.
+TEST_F(ShowClock, EscapeTapEndsOnePartAHeldKeySkipsOn) {
+  constexpr int64_t kFileCost = 2 * kMillisecond;
+  constexpr int64_t kHoldTicks = 140;  // two seconds
+  const std::vector<size_t> tapped = {partIndex("logos"), partIndex("cquche scene"), partIndex("mixi picture"),
+                                      partIndex("final scene")};
+  const size_t parts = tapped.back() + 2;
+  for (const ClockKind clock : {ClockKind::Virtual, ClockKind::Real}) {
+    SCOPED_TRACE(clock == ClockKind::Real ? "real clock" : "virtual clock");
+    PlatformOptions quiet;
+    quiet.clock = clock;
+    start(quiet, nullptr, kFileCost);
+    const std::vector<PartSpan> alone = runParts(parts);
+    ASSERT_EQ(alone.size(), parts);
+    TearDown();
+    std::vector<int64_t> taps;
+    for (const size_t part : tapped) taps.push_back(alone[part].start + alone[part].ticks() / 2);
+
+    for (const int64_t length : {1, 5, 15}) {
+      SCOPED_TRACE(length);
+      PlatformOptions options;
+      options.clock = clock;
+      std::unique_ptr<Display> display;
+      pressEscape(clock, taps, length, options, display);
+      start(options, std::move(display), kFileCost);
+      const std::vector<PartSpan> spans = runParts(parts);
+      ASSERT_EQ(spans.size(), parts);
+      size_t tap = 0;
+      for (size_t part = 0; part < parts; ++part) {
+        SCOPED_TRACE(showParts()[part].name);
+        if (tap < tapped.size() && part == tapped[tap]) {
+          EXPECT_GE(spans[part].end, taps[tap]);
+          EXPECT_LE(spans[part].end, taps[tap] + 1);
+          ++tap;
+        } else {
+          EXPECT_TRUE(endsOnItsOwn(spans[part], alone[part]))
+              << spans[part].start << "-" << spans[part].end << " alone " << alone[part].start << "-" << alone[part].end;
+        }
+      }
+      TearDown();
+    }
+
+    PlatformOptions options;
+    options.clock = clock;
+    std::unique_ptr<Display> display;
+    const int64_t press = taps.front();
+    pressEscape(clock, {press}, kHoldTicks, options, display);
+    start(options, std::move(display), kFileCost);
+    const std::vector<PartSpan> spans = runParts(parts);
+    ASSERT_EQ(spans.size(), parts);
+    size_t part = tapped.front();
+    EXPECT_LE(spans[part].end - press, 1);
+    for (++part; part < spans.size() && spans[part].start < press + kHoldTicks; ++part) {
+      SCOPED_TRACE(showParts()[part].name);
+      EXPECT_LE(spans[part].end - std::max(spans[part].start, press + kEscapeTapTicks), 1);
+    }
+    EXPECT_GT(part, tapped.front() + 2);  // several parts skipped
+    // With loads this fast a whole block goes by while the key is down.
+    if (part < spans.size()) {
+      EXPECT_TRUE(endsOnItsOwn(spans[part], alone[part])) << showParts()[part].name;
+    }
     TearDown();
   }
 }
