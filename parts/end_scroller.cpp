@@ -14,7 +14,6 @@
 #include "effects/random.h"
 #include "image/vpk.h"
 #include "parts/part_framework.h"
-#include "parts/show_parts.h"
 #include "runtime/music.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"

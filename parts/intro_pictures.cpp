@@ -11,7 +11,6 @@
 #include "effects/random.h"
 #include "image/vpk.h"
 #include "parts/part_framework.h"
-#include "parts/show_parts.h"
 #include "platform/retrace.h"
 #include "runtime/debug_overlay.h"
 #include "runtime/music.h"

@@ -47,6 +47,11 @@ void drawRings(uint16_t* picture, float pulse);
 // Motion trails: front becomes front / 4 + back / 2 + back / 4 per channel.
 void blendTrails(uint16_t* front, const uint16_t* back, int pixelCount);
 
+// The steps of the show sequence: load, run and release (see parts/show_parts.h).
+void loadPictureIm182();
+void runPictureIm182();
+void freePictureIm182();
+
 // Releases what the part holds and gives it a fresh state (see resetShowState).
 void resetPictureIm182();
 

@@ -12,7 +12,6 @@
 #include "engine/pipeline.h"
 #include "image/vpk.h"
 #include "parts/part_framework.h"
-#include "parts/show_parts.h"
 #include "raster/raster_state.h"
 #include "runtime/debug_overlay.h"
 #include "runtime/music.h"
