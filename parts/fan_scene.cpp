@@ -135,8 +135,7 @@ void drawFanScene() {
 void runFanScene() {
   fanPart.fanSavedCenterX = centerX;
   fanPart.fanSavedCenterY = centerY;
-  startScenePart(fanPart.fanScene, 0, fanTick);
-  fadeInFromWhite(2);
+  startScenePart(fanPart.fanScene, {.hook = fanTick, .fade = fadeInFromWhite, .fadeSpeed = 2});
   runSceneLoop(fanPart.fanScene, {.endedBeforeFrame = fanSceneEnded, .drawScene = drawFanScene});
 
   fadeInFromWhite(4);

@@ -23,7 +23,7 @@ PictureIm182State ringsPart;
 
 namespace {
 
-constexpr size_t kWidePictureBytes = size_t{kRingsPictureWidth} * kScreenHeight * 2;
+constexpr int kWidePicturePixels = kRingsPictureWidth * kScreenHeight;
 constexpr size_t kPointFloats = size_t{kRings} * kRingPoints * 3;
 
 constexpr float kStartAngle = 10.0f;
@@ -181,8 +181,8 @@ void blendTrails(uint16_t* front, const uint16_t* back, int pixelCount) {
 }
 
 void loadPictureIm182() {
-  vrk_loadPackedRaw_15bpp(&ringsPart.ringsBackground, "datas\\ptclback.vpk", kWidePictureBytes);
-  vrk_loadPackedRaw_15bpp(&ringsPart.ringsOverlay, "datas\\im182.vpk", kWidePictureBytes);
+  ringsPart.ringsBackground = loadPicture15("datas\\ptclback.vpk", kWidePicturePixels);
+  ringsPart.ringsOverlay = loadPicture15("datas\\im182.vpk", kWidePicturePixels);
   ringsPart.ringsPoints = static_cast<float*>(std::malloc(kPointFloats * sizeof(float)));
   if (!ringsPart.ringsPoints) fatalError("malloc failure - ringsPoints\n");
   ringsPart.ringsFrontPicture = allocatePicture15("malloc failure - ringsFrontPicture\n", true);
