@@ -99,7 +99,7 @@ void fanTick() {
   fanPart.fanCounter = fanPart.fanCounter + 1;
 }
 
-void initVentilo() {
+void loadFanScene() {
   loadScenePart(fanPart.fanScene, "scenes\\vent\\ventil2b.3ds", "scenes\\vent\\ventil2b.tex",
                 "SCENES\\vent\\ventil2b.vpk");
   fanPart.fanMental = loadPicture15("datas\\mental.vpk", kMentalPixels);

@@ -32,7 +32,7 @@ bool fanFlashRow(uint32_t row);
 void fanTick();
 
 // The steps of the show sequence: load, run and release (see parts/show_parts.h).
-void initVentilo();
+void loadFanScene();
 void runFanScene();
 void freeFanScene();
 

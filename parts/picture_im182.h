@@ -27,7 +27,7 @@ struct PictureIm182State {
   volatile int32_t ringsScroll = 0;       // columns the pictures have slid, 0 to 319
   volatile int32_t ringsFadeStarted = 0;  // 1 once the closing white fade was started
 };
-extern PictureIm182State ringsPart;  // the one instance
+extern PictureIm182State pictureIm182Part;  // the one instance
 
 // The tick hook: slides the pictures, then spins the disc and opens the projection.
 void ringsTick();

@@ -8,7 +8,7 @@
 #include "parts/credits_scene.h"
 #include "parts/end_scroller.h"
 #include "parts/fan_scene.h"
-#include "parts/fourth_intro.h"
+#include "parts/intro_part4_pictures.h"
 #include "parts/intro_pictures.h"
 #include "parts/lapin_pictures.h"
 #include "parts/logos.h"
@@ -37,7 +37,7 @@ inline constexpr PartEntry kPictureIm182{"picture im182", loadPictureIm182, runP
 inline constexpr PartEntry kLogos{"logos", loadLogos, runLogos, nullptr, resetLogos};
 inline constexpr PartEntry kCreditsScene{"credits scene", loadCreditsScene, runCreditsScene, freeCreditsScene,
                                          resetCreditsScene};
-inline constexpr PartEntry kFanScene{"fan scene", initVentilo, runFanScene, freeFanScene, resetFanScene};
+inline constexpr PartEntry kFanScene{"fan scene", loadFanScene, runFanScene, freeFanScene, resetFanScene};
 inline constexpr PartEntry kLapinPictures{"lapin pictures", loadLapinPictures, runLapinPictures, freeLapinPictures,
                                           resetLapinPictures};
 inline constexpr PartEntry kCqucheScene{"cquche scene", loadCqucheScene, runCqucheScene, freeCqucheScene,

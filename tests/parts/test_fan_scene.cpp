@@ -53,7 +53,7 @@ TEST_F(FanRun, SceneRunsToPositionNineThenShowsThePicture) {
   startEngine({2, 2, 2, 2, 2, 64, 64, 64, 64, 64, 64, 64}, test::kQuickTicksPerRow);
   const int position9 = (5 * 2 + 4 * 64) * test::kQuickTicksPerRow;
   holdEscapeFrom(position9 + 20);
-  initVentilo();
+  loadFanScene();
   centerX = 160.0f;
   centerY = 120.0f;
   runFanScene();
@@ -70,7 +70,7 @@ TEST_F(FanRun, SceneRunsToPositionNineThenShowsThePicture) {
 
 TEST_F(FanRun, EscapeEndsEveryPhaseAtOnceAndTheTailWaitsForTheCounterAlone) {
   startEngine({64, 64}, test::kQuickTicksPerRow);
-  initVentilo();
+  loadFanScene();
   keyState[kKeyEscape] = 1;
   centerX = 150.0f;
   runFanScene();

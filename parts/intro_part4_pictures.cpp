@@ -1,5 +1,5 @@
 // Intro part 4 pictures: the first part of the fourth music block.
-#include "parts/fourth_intro.h"
+#include "parts/intro_part4_pictures.h"
 
 #include <cstdlib>
 #include <cstring>
