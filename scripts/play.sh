@@ -4,14 +4,10 @@
 # --capture FILE.mkv or -16bpp).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/data.sh
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja
 cmake --build build --target vrk vrkdata
 data=build/data
-stamp=$data/.generated
-if [ ! -f "$stamp" ] || [ build/tools/vrkdata/vrkdata -nt "$stamp" ]; then
-  rm -rf "$data"
-  build/tools/vrkdata/vrkdata "$data"
-  touch "$stamp"
-fi
+fresh_data build/tools/vrkdata/vrkdata "$data"
 exec build/vrk --data "$data" "$@"
