@@ -12,7 +12,6 @@
 #include "engine/pipeline.h"
 #include "image/vpk.h"
 #include "parts/part_framework.h"
-#include "parts/show_parts.h"
 #include "raster/rasterize.h"
 #include "runtime/debug_overlay.h"
 #include "runtime/music.h"
@@ -25,9 +24,8 @@ CqucheSceneState cquchePart;
 
 namespace {
 
-constexpr size_t kSourceBytes = 256 * 256 * 2;
+constexpr int kSourcePixels = 256 * 256;
 constexpr int kDesignPixels = kWidePixels;  // added as one run
-constexpr size_t kDesignBytes = kDesignPixels * 2;
 constexpr int kDarkenBase = 16;           // background darkened at 16 to 23
 constexpr int kDarkenSpread = 8;
 constexpr int kGhostShift = 32;           // ghost centre moves by -16 to 15 pixels
@@ -123,8 +121,8 @@ void cqucheDebugPass() {
 }
 
 void loadCqucheScene() {
-  vrk_loadPackedRaw_15bpp(&cquchePart.cqucheSource, "datas\\bizarmap.vpk", kSourceBytes);
-  vrk_loadPackedRaw_15bpp(&cquchePart.cqucheDesign, "datas\\design.vpk", kDesignBytes);
+  cquchePart.cqucheSource = loadPicture15("datas\\bizarmap.vpk", kSourcePixels);
+  cquchePart.cqucheDesign = loadPicture15("datas\\design.vpk", kDesignPixels);
   loadScenePart(cquchePart.cqucheScene, "scenes\\cquche\\cquche.3ds", "scenes\\cquche\\cquche.tex", "NONE");
   cquchePart.tete_table1 = buildDisplacementMap("datas\\bizarx1.vpk", "datas\\bizary1.vpk", "tete_table1");
   cquchePart.tete_table2 = buildDisplacementMap("datas\\bizarx2.vpk", "datas\\bizary2.vpk", "tete_table2");
@@ -157,7 +155,7 @@ void addCqucheOverlays() {
 }  // namespace
 
 void runCqucheScene() {
-  startScenePart(cquchePart.cqucheScene, 0, cqucheTick);
+  startScenePart(cquchePart.cqucheScene, {.hook = cqucheTick});
   runSceneLoop(cquchePart.cqucheScene, {.endedBeforeFrame = cqucheEnded,
                                         .beforeClear = computeCqucheOffsets,
                                         .afterClear = drawCqucheBackground,

@@ -33,6 +33,11 @@ void cqucheGhostPass();
 // The wireframe pass of the Q key: every mesh of the frame projected with a fixed scale.
 void cqucheDebugPass();
 
+// The steps of the show sequence: load, run and release (see parts/show_parts.h).
+void loadCqucheScene();
+void runCqucheScene();
+void freeCqucheScene();
+
 // Releases what the part holds and gives it a fresh state (see resetShowState).
 void resetCqucheScene();
 

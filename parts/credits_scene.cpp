@@ -16,7 +16,6 @@
 #include "engine/pipeline.h"
 #include "image/vpk.h"
 #include "parts/part_framework.h"
-#include "parts/show_parts.h"
 #include "platform/retrace.h"
 #include "raster/rasterize.h"
 #include "runtime/debug_overlay.h"
@@ -34,9 +33,9 @@ namespace {
 
 constexpr int kCreditWidth = kScreenWidth;
 constexpr int kCreditHeight = 200;
-constexpr size_t kCreditBytes = kCreditWidth * kCreditHeight * 2;  // 128000
-constexpr int kSequenceSide = 200;                                 // pictures are 200 x 200
-constexpr size_t kSequenceBytes = kSequenceSide * kSequenceSide * 2;
+constexpr int kCreditPixels = kCreditWidth * kCreditHeight;  // 64000
+constexpr int kSequenceSide = 200;  // pictures are 200 x 200
+constexpr int kSequencePixels = kSequenceSide * kSequenceSide;
 constexpr int kCreditTopRow = 20;     // centre row of the vertical wobble
 constexpr int kWobbleRows = 10;       // wobble amplitude, rows
 constexpr int kWobbleDegreesPerTick = 8;
@@ -62,7 +61,7 @@ void drawCreditPicture(int picture) {
   const int column = rand() % kJitterColumns;
   const size_t start = static_cast<size_t>(row) * static_cast<size_t>(screenWidth) + static_cast<size_t>(column);
   if (start >= pixels) return;
-  const size_t count = std::min(kCreditBytes / 2, pixels - start);
+  const size_t count = std::min(size_t{kCreditPixels}, pixels - start);
   std::memcpy(backBuffer + start, creditsPart.creditPictures[picture], count * 2);
 }
 
@@ -117,13 +116,13 @@ void creditsTick() {
 
 void loadCreditsScene() {
   for (int i = 0; i < kCreditPictures; ++i) {
-    vrk_loadPackedRaw_15bpp(&creditsPart.creditPictures[i], kCreditFiles[i], kCreditBytes);
+    creditsPart.creditPictures[i] = loadPicture15(kCreditFiles[i], kCreditPixels);
   }
   for (int i = 0; i < kSequenceFrames; ++i) {
-    vrk_loadPackedRaw_15bpp(&creditsPart.sequenceAPictures[i], kSequenceAFiles[i], kSequenceBytes);
+    creditsPart.sequenceAPictures[i] = loadPicture15(kSequenceAFiles[i], kSequencePixels);
   }
   for (int i = 0; i < kSequenceFrames; ++i) {
-    vrk_loadPackedRaw_15bpp(&creditsPart.sequenceBPictures[i], kSequenceBFiles[i], kSequenceBytes);
+    creditsPart.sequenceBPictures[i] = loadPicture15(kSequenceBFiles[i], kSequencePixels);
   }
   loadScenePart(creditsPart.creditsScene, "scenes\\intro\\introm27.3ds", "scenes\\intro\\introm27.tex",
                 "SCENES\\INTRO\\INTROM27.VPK");
@@ -171,8 +170,7 @@ void addSequencePictures() {
 
 void runCreditsScene() {
   tickCount = 0;
-  startScenePart(creditsPart.creditsScene, 0, creditsTick);
-  fadeInFromWhite(3);
+  startScenePart(creditsPart.creditsScene, {.hook = creditsTick, .fade = fadeInFromWhite, .fadeSpeed = 3});
   runSceneLoop(creditsPart.creditsScene, {.endedBeforeFrame = creditsEnded,
                                           .beforeScene = setUpCreditsScene,
                                           .debugOverlay = DebugOverlayAt::AfterFades,

@@ -35,6 +35,11 @@ int creditWindow(uint32_t position, uint32_t row);
 
 void creditsTick();
 
+// The steps of the show sequence: load, run and release (see parts/show_parts.h).
+void loadCreditsScene();
+void runCreditsScene();
+void freeCreditsScene();
+
 // Releases what the part holds and gives it a fresh state (see resetShowState).
 void resetCreditsScene();
 

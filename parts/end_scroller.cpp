@@ -14,7 +14,6 @@
 #include "effects/random.h"
 #include "image/vpk.h"
 #include "parts/part_framework.h"
-#include "parts/show_parts.h"
 #include "runtime/music.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"
@@ -27,7 +26,7 @@ namespace {
 
 constexpr int kBackgroundPixels = kWidePixels;
 constexpr int kGhostPixels = kScreenWidth * 238;
-constexpr size_t kScrollPictureBytes = static_cast<size_t>(kScreenWidth) * kScrollPictureRows * 2;  // 1258240
+constexpr int kScrollPicturePixels = kScreenWidth * kScrollPictureRows;  // 629120
 constexpr size_t kBuffer2Bytes = 153600;
 
 // The scroll picture from (row, column), counted as one run of pixels.
@@ -58,8 +57,8 @@ void drawScrollFrame() {
 void scrollTick() { endScrollerPart.scrollPosition = (endScrollerPart.scrollPosition + 1) % kScrollCycle; }
 
 void loadEndScroller() {
-  vrk_loadPackedRaw_15bpp(&endScrollerPart.endScrollPicture, "datas\\endscrbk.vpk", kScrollPictureBytes);
-  vrk_loadPackedRaw_15bpp(&endScrollerPart.endScrollBackground, "datas\\image03.vpk", kBackgroundPixels * 2);
+  endScrollerPart.endScrollPicture = loadPicture15("datas\\endscrbk.vpk", kScrollPicturePixels);
+  endScrollerPart.endScrollBackground = loadPicture15("datas\\image03.vpk", kBackgroundPixels);
   endScrollerPart.endScrollBuffer2 = static_cast<uint8_t*>(std::malloc(kBuffer2Bytes));
   if (!endScrollerPart.endScrollBuffer2) fatalError("malloc failure - endScrollBuffer2\n");
 }
@@ -78,12 +77,9 @@ void runEndScroller() {
 
 void freeEndScroller() {
   tickHook = emptyTickHook;
-  std::free(endScrollerPart.endScrollPicture);
-  std::free(endScrollerPart.endScrollBackground);
-  std::free(endScrollerPart.endScrollBuffer2);
-  endScrollerPart.endScrollPicture = nullptr;
-  endScrollerPart.endScrollBackground = nullptr;
-  endScrollerPart.endScrollBuffer2 = nullptr;
+  freeBuffer(endScrollerPart.endScrollPicture);
+  freeBuffer(endScrollerPart.endScrollBackground);
+  freeBuffer(endScrollerPart.endScrollBuffer2);
 }
 
 void resetEndScroller() {

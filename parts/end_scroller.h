@@ -21,6 +21,11 @@ extern EndScrollerState endScrollerPart;  // the one instance
 // Tick hook: one half row further, wrapping at the end of the cycle.
 void scrollTick();
 
+// The steps of the show sequence: load, run and release (see parts/show_parts.h).
+void loadEndScroller();
+void runEndScroller();
+void freeEndScroller();
+
 // Releases what the part holds and gives it a fresh state (see resetShowState).
 void resetEndScroller();
 

@@ -14,7 +14,6 @@
 #include "engine/pipeline.h"
 #include "image/vpk.h"
 #include "parts/part_framework.h"
-#include "parts/show_parts.h"
 #include "raster/rasterize.h"
 #include "runtime/debug_overlay.h"
 #include "runtime/music.h"
@@ -136,8 +135,7 @@ void drawFanScene() {
 void runFanScene() {
   fanPart.fanSavedCenterX = centerX;
   fanPart.fanSavedCenterY = centerY;
-  startScenePart(fanPart.fanScene, 0, fanTick);
-  fadeInFromWhite(2);
+  startScenePart(fanPart.fanScene, {.hook = fanTick, .fade = fadeInFromWhite, .fadeSpeed = 2});
   runSceneLoop(fanPart.fanScene, {.endedBeforeFrame = fanSceneEnded, .drawScene = drawFanScene});
 
   fadeInFromWhite(4);

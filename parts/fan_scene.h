@@ -31,6 +31,11 @@ bool fanFlashRow(uint32_t row);
 
 void fanTick();
 
+// The steps of the show sequence: load, run and release (see parts/show_parts.h).
+void initVentilo();
+void runFanScene();
+void freeFanScene();
+
 // Releases what the part holds and gives it a fresh state (see resetShowState).
 void resetFanScene();
 

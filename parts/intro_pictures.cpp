@@ -11,7 +11,6 @@
 #include "effects/random.h"
 #include "image/vpk.h"
 #include "parts/part_framework.h"
-#include "parts/show_parts.h"
 #include "platform/retrace.h"
 #include "runtime/debug_overlay.h"
 #include "runtime/music.h"
@@ -24,7 +23,6 @@ IntroPicturesState introPart;
 
 namespace {
 
-constexpr size_t kScreenBytes = kScreenPixels * 2;
 constexpr int kFragmentWidth = 160;
 constexpr int kFragmentHeight = 120;
 constexpr int32_t kTextRowPixels = kScreenWidth;  // one text row per scroll step
@@ -108,14 +106,12 @@ void drawIntroFrame() {
 }
 
 void loadIntroPictures() {
-  vrk_loadPackedRaw_15bpp(&introPart.introBackgrounds[0], "datas\\pic001.vpk", kScreenBytes);
-  vrk_loadPackedRaw_15bpp(&introPart.introBackgrounds[1], "datas\\introcss.vpk", kScreenBytes);
-  vrk_loadPackedRaw_15bpp(&introPart.introBackgrounds[2], "datas\\crame.vpk", kScreenBytes);
-  vrk_loadPackedRaw_15bpp(&introPart.introFlashPicture, "datas\\phrase1.vpk", kScreenBytes);
-  vrk_loadPackedRaw_15bpp(&introPart.introTextPicture, "datas\\introtxt.vpk",
-                          size_t{kScreenWidth} * kIntroTextRows * 2);
-  vrk_loadPackedRaw_15bpp(&introPart.introFragmentPicture, "datas\\css.vpk",
-                          size_t{kFragmentWidth} * kFragmentHeight * 2);
+  introPart.introBackgrounds[0] = loadPicture15("datas\\pic001.vpk", kScreenPixels);
+  introPart.introBackgrounds[1] = loadPicture15("datas\\introcss.vpk", kScreenPixels);
+  introPart.introBackgrounds[2] = loadPicture15("datas\\crame.vpk", kScreenPixels);
+  introPart.introFlashPicture = loadPicture15("datas\\phrase1.vpk", kScreenPixels);
+  introPart.introTextPicture = loadPicture15("datas\\introtxt.vpk", kScreenWidth * kIntroTextRows);
+  introPart.introFragmentPicture = loadPicture15("datas\\css.vpk", kFragmentWidth * kFragmentHeight);
 }
 
 void runIntroPictures() {

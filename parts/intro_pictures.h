@@ -44,6 +44,11 @@ int32_t introTextReadOffset(int32_t scroll);
 // 1 to 31.
 int introDarkenLevel(int32_t counter);
 
+// The steps of the show sequence: load, run and release (see parts/show_parts.h).
+void loadIntroPictures();
+void runIntroPictures();
+void freeIntroPictures();
+
 // Releases what the part holds and gives it a fresh state (see resetShowState).
 void resetIntroPictures();
 

@@ -10,7 +10,6 @@
 #include "effects/random.h"
 #include "image/vpk.h"
 #include "parts/part_framework.h"
-#include "parts/show_parts.h"
 #include "runtime/debug_overlay.h"
 #include "runtime/music.h"
 #include "video/fades.h"
@@ -136,8 +135,8 @@ void loadLapinPictures() {
   vrk_loadPackedRaw_8bpp(&palette, &lapinPart.lapinTexture, "datas\\lapin3.vpk", kLapinTextureBytes);
   lapinPart.lapinColorTable = buildToneTable(palette);
   std::free(palette);
-  vrk_loadPackedRaw_15bpp(&lapinPart.lapinStill, "datas\\lapin2.vpk", kLapinStillPixels * sizeof(uint16_t));
-  vrk_loadPackedRaw_15bpp(&lapinPart.lapinOption, "datas\\option.vpk", kLapinOptionPixels * sizeof(uint16_t));
+  lapinPart.lapinStill = loadPicture15("datas\\lapin2.vpk", kLapinStillPixels);
+  lapinPart.lapinOption = loadPicture15("datas\\option.vpk", kLapinOptionPixels);
 }
 
 void runLapinPictures() {
@@ -155,14 +154,10 @@ void runLapinPictures() {
 
 void freeLapinPictures() {
   tickHook = emptyTickHook;
-  std::free(lapinPart.lapinStill);
-  std::free(lapinPart.lapinColorTable);
-  std::free(lapinPart.lapinTexture);
-  std::free(lapinPart.lapinOption);
-  lapinPart.lapinStill = nullptr;
-  lapinPart.lapinColorTable = nullptr;
-  lapinPart.lapinTexture = nullptr;
-  lapinPart.lapinOption = nullptr;
+  freeBuffer(lapinPart.lapinStill);
+  freeBuffer(lapinPart.lapinColorTable);
+  freeBuffer(lapinPart.lapinTexture);
+  freeBuffer(lapinPart.lapinOption);
 }
 
 void resetLapinPictures() {

@@ -38,6 +38,11 @@ void lapinTick();
 // The warp's nodes for the present angle, phase, offsets and ripple.
 void computeLapinGrid();
 
+// The steps of the show sequence: load, run and release (see parts/show_parts.h).
+void loadLapinPictures();
+void runLapinPictures();
+void freeLapinPictures();
+
 // Releases what the part holds and gives it a fresh state (see resetShowState).
 void resetLapinPictures();
 

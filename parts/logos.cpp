@@ -9,7 +9,6 @@
 #include "effects/mixing.h"
 #include "image/vpk.h"
 #include "parts/part_framework.h"
-#include "parts/show_parts.h"
 #include "platform/retrace.h"
 #include "runtime/debug_overlay.h"
 #include "runtime/music.h"
@@ -22,7 +21,6 @@ LogosState logosPart;
 
 namespace {
 
-constexpr size_t kScreenBytes = kScreenPixels * 2;
 constexpr int kLogoRows = 200;
 constexpr uint32_t kLogoEndRow = 120;    // the logo shows while the row is below this
 constexpr uint32_t kTitleEndRow = 141;   // the first title shows while the row is below this
@@ -56,9 +54,9 @@ void loadLogos() {
   uint8_t* palette = nullptr;
   vrk_loadPackedRaw_8bpp(&palette, &logosPart.logoMask, "datas\\logomask.vpk", kScreenPixels);
   std::free(palette);
-  vrk_loadPackedRaw_15bpp(&logosPart.logoPicture, "datas\\logoc4.vpk", kScreenBytes);
-  vrk_loadPackedRaw_15bpp(&logosPart.logoTitle1, "datas\\videl2.vpk", kScreenBytes);
-  vrk_loadPackedRaw_15bpp(&logosPart.logoTitle2, "datas\\vemo6.vpk", kScreenBytes);
+  logosPart.logoPicture = loadPicture15("datas\\logoc4.vpk", kScreenPixels);
+  logosPart.logoTitle1 = loadPicture15("datas\\videl2.vpk", kScreenPixels);
+  logosPart.logoTitle2 = loadPicture15("datas\\vemo6.vpk", kScreenPixels);
   logosPart.logoTarvidel_32 = allocatePicture32("malloc failure - logoTarvidel_32\n");
   logosPart.logoVemo_32 = allocatePicture32("malloc failure - logoVemo_32\n");
   logosPart.logoBuffer_32 = allocatePicture32("malloc failure - logoBuffer_32\n");

@@ -22,6 +22,10 @@ extern LogosState logosPart;  // the one instance
 // Draws one dissolve step into the back buffer (the mask and the progress move on).
 void drawLogoDissolveFrame();
 
+// The steps of the show sequence: load, run and release (see parts/show_parts.h).
+void loadLogos();
+void runLogos();
+
 // Releases what the part holds and gives it a fresh state (see resetShowState).
 void resetLogos();
 

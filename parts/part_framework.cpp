@@ -33,8 +33,6 @@ uint8_t* allocatePicture32(const char* failure) {
   return picture;
 }
 
-bool fadeRunning(Fade fade) { return fadeChannels[static_cast<int>(fade)].running != 0; }
-
 void finishFrame() {
   applyFades();
   waitRetrace();
@@ -60,11 +58,16 @@ int32_t wrapSceneFrame(const Scene& scene, int32_t frame) {
 
 int32_t frameFromTimer(const Scene& scene) { return wrapSceneFrame(scene, timerFrame); }
 
-void startScenePart(Scene& scene, int32_t startFrame, void (*hook)()) {
+void startScenePart(Scene& scene, const SceneOpening& opening) {
   currentScene = &scene;
-  timerFrame = startFrame;
+  timerFrame = opening.startFrame;
   currentFrame = 0;
-  tickHook = hook;
+  tickHook = opening.hook;
+  if (opening.fade) opening.fade(opening.fadeSpeed);
+  if (opening.fog) {
+    fogDistance = opening.fog->distance;
+    setFogColor(opening.fog->red, opening.fog->green, opening.fog->blue);
+  }
 }
 
 namespace {

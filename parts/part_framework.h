@@ -1,6 +1,6 @@
 // What the show's parts share: the screen size they draw at, their picture buffers, the
-// screen fades they poll, the keys a run loop looks at, and the frame loop of the parts
-// that show a 3D scene.
+// keys a run loop looks at, and the frame loop of the parts that show a 3D scene. The
+// screen fades they start and poll (`Fade`, `fadeRunning`) are video/fades.h.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include "core/constants.h"
 #include "core/timer.h"
 #include "engine/scene.h"
+#include "video/fades.h"
 
 namespace vrk {
 
@@ -17,6 +18,7 @@ namespace vrk {
 
 constexpr int kScreenPixels = kScreenWidth * kScreenHeight;    // pixels of a whole-screen picture
 constexpr int kWidePixels = kScreenWidth * 200;                // pixels of a 320 x 200 picture
+constexpr size_t kScreenBytes = size_t{kScreenPixels} * 2;     // bytes of a whole-screen RGB555 picture
 constexpr size_t kPicture32Bytes = size_t{kScreenPixels} * 4;  // bytes of a 32-bit screen picture
 
 // A packed picture of `pixels` RGB555 pixels; fatal when the file is missing or short.
@@ -37,13 +39,7 @@ void freeBuffer(T*& buffer) {
   buffer = nullptr;
 }
 
-// ---- Fades and keys ------------------------------------------------------------------
-
-// The screen fades, in the order of fadeChannels.
-enum class Fade { OutToWhite, InFromWhite, InFromBlack, OutToBlack };
-
-// True while that fade runs (it clears when the fade has run its 32 steps).
-bool fadeRunning(Fade fade);
+// ---- Keys and frames -----------------------------------------------------------------
 
 constexpr int kKeyQ = 0x10;  // scan code of Q: ends the logo phase, holds the cquche wireframe debug pass
 constexpr int kKeyW = 0x11;  // scan code of W: ends the first title phase of the logos
@@ -70,10 +66,26 @@ int32_t wrapSceneFrame(const Scene& scene, int32_t frame);
 // The frame the scene loop draws for timerFrame (wrapSceneFrame of timerFrame).
 int32_t frameFromTimer(const Scene& scene);
 
-// The run prologue of a scene part: the record becomes current, timerFrame = startFrame,
-// currentFrame = 0, the hook is installed. The part then starts its opening fade and sets
-// its fog.
-void startScenePart(Scene& scene, int32_t startFrame, void (*hook)());
+// The fog a scene part opens with.
+struct SceneFog {
+  float distance;          // fogDistance
+  float red, green, blue;  // fog and background colour (setFogColor), 0 to 255
+};
+constexpr SceneFog kNoFog{512000.0f, 0.0f, 0.0f, 0.0f};  // beyond every scene, black
+
+// How a scene part opens its run.
+struct SceneOpening {
+  int32_t startFrame = 0;             // timerFrame at the start
+  void (*hook)() = emptyTickHook;     // the part's tick hook
+  void (*fade)(int speed) = nullptr;  // the opening fade (fadeInFromWhite, ...); null: none
+  int fadeSpeed = 0;                  // ticks per step of that fade
+  const SceneFog* fog = nullptr;      // null: the fog stays as the parts before left it
+};
+
+// The run prologue of a scene part, in this order: the record becomes current, timerFrame
+// = startFrame, currentFrame = 0, the hook is installed, the opening fade starts, the fog
+// is set.
+void startScenePart(Scene& scene, const SceneOpening& opening);
 
 // Where a scene part's frame draws the debug overlay while Backspace is held.
 enum class DebugOverlayAt {

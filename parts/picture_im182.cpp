@@ -12,7 +12,6 @@
 #include "effects/random.h"
 #include "image/vpk.h"
 #include "parts/part_framework.h"
-#include "parts/show_parts.h"
 #include "runtime/debug_overlay.h"
 #include "runtime/music.h"
 #include "video/fades.h"
@@ -20,11 +19,11 @@
 
 namespace vrk {
 
-PictureIm182State ringsPart;
+PictureIm182State pictureIm182Part;
 
 namespace {
 
-constexpr size_t kWidePictureBytes = size_t{kRingsPictureWidth} * kScreenHeight * 2;
+constexpr int kWidePicturePixels = kRingsPictureWidth * kScreenHeight;
 constexpr size_t kPointFloats = size_t{kRings} * kRingPoints * 3;
 
 constexpr float kStartAngle = 10.0f;
@@ -57,8 +56,8 @@ uint32_t colorPair(int red, int green, int blue) {
 
 // The ring's colour for a pulse in 0..1, per channel trunc((1 - p) A + p B) held to 0..31.
 uint16_t mixRingColor(int ring, float pulse) {
-  const uint32_t a = ringsPart.ringColorA[ring] & 0x7FFF;
-  const uint32_t b = ringsPart.ringColorB[ring] & 0x7FFF;
+  const uint32_t a = pictureIm182Part.ringColorA[ring] & 0x7FFF;
+  const uint32_t b = pictureIm182Part.ringColorB[ring] & 0x7FFF;
   uint16_t color = 0;
   for (int shift = 10; shift >= 0; shift -= 5) {
     const float mixed = (1.0f - pulse) * static_cast<float>((a >> shift) & 31) +
@@ -87,22 +86,22 @@ Rotation ringRotation(float angle, int ring) {
 }  // namespace
 
 void ringsTick() {
-  if (ringsPart.ringsScroll < kRingsScrollEnd) ringsPart.ringsScroll = ringsPart.ringsScroll + 1;
-  if (ringsPart.ringsScroll != kRingsScrollEnd) return;
-  ringsPart.ringsAngle = ringsPart.ringsAngle + kAngleStep;
-  if (ringsPart.ringsFocalX < kFocalXEnd) ringsPart.ringsFocalX = ringsPart.ringsFocalX + kFocalXStep;
-  if (ringsPart.ringsFocalX >= kFocalYFrom && ringsPart.ringsFocalY < kFocalYShare * ringsPart.ringsFocalX) {
-    ringsPart.ringsFocalY = ringsPart.ringsFocalY + 1.0f;
+  if (pictureIm182Part.ringsScroll < kRingsScrollEnd) pictureIm182Part.ringsScroll = pictureIm182Part.ringsScroll + 1;
+  if (pictureIm182Part.ringsScroll != kRingsScrollEnd) return;
+  pictureIm182Part.ringsAngle = pictureIm182Part.ringsAngle + kAngleStep;
+  if (pictureIm182Part.ringsFocalX < kFocalXEnd) pictureIm182Part.ringsFocalX = pictureIm182Part.ringsFocalX + kFocalXStep;
+  if (pictureIm182Part.ringsFocalX >= kFocalYFrom && pictureIm182Part.ringsFocalY < kFocalYShare * pictureIm182Part.ringsFocalX) {
+    pictureIm182Part.ringsFocalY = pictureIm182Part.ringsFocalY + 1.0f;
   }
 }
 
 void buildRings() {
-  float* point = ringsPart.ringsPoints;
+  float* point = pictureIm182Part.ringsPoints;
   for (int b = 0; b < kRings; ++b) {
     const int k = rand() % 5;
-    ringsPart.ringColorA[b] = colorPair(6 * k + 19 - b, 3 * k + 19 - b, 38 - 2 * b);
+    pictureIm182Part.ringColorA[b] = colorPair(6 * k + 19 - b, 3 * k + 19 - b, 38 - 2 * b);
     const int k2 = rand() % 5;
-    ringsPart.ringColorB[b] = colorPair(7 * k2 + 19 - b, 4 * k2 + 19 - b, 19 - b);
+    pictureIm182Part.ringColorB[b] = colorPair(7 * k2 + 19 - b, 4 * k2 + 19 - b, 19 - b);
     const float thickness = static_cast<float>(399 - b * b);
     for (int o = 0; o < kRingPoints; ++o, point += 3) {
       const float phi = static_cast<float>(o) * 6.2831852f * 0.001f;
@@ -123,24 +122,24 @@ float ringsPulse(float angle) {
 
 void drawRingsPanorama(uint16_t* picture) {
   if (drawingSkipped) return;
-  int scroll = ringsPart.ringsScroll;
+  int scroll = pictureIm182Part.ringsScroll;
   if (scroll < 0) scroll = 0;
   if (scroll > kRingsScrollEnd) scroll = kRingsScrollEnd;
   for (int y = 0; y < kScreenHeight; ++y) {
     uint16_t* row = picture + y * kScreenWidth;
     const size_t wideRow = size_t{kRingsPictureWidth} * y;
-    std::memcpy(row, ringsPart.ringsBackground + wideRow + scroll, kScreenWidth * sizeof(uint16_t));
-    additiveSpan(row, ringsPart.ringsOverlay + wideRow + (kScreenWidth - scroll), kScreenWidth);
+    std::memcpy(row, pictureIm182Part.ringsBackground + wideRow + scroll, kScreenWidth * sizeof(uint16_t));
+    additiveSpan(row, pictureIm182Part.ringsOverlay + wideRow + (kScreenWidth - scroll), kScreenWidth);
   }
 }
 
 void drawRings(uint16_t* picture, float pulse) {
   if (drawingSkipped) return;
-  const float angle = ringsPart.ringsAngle;
-  const float focalX = ringsPart.ringsFocalX;
-  const float focalY = ringsPart.ringsFocalY;
+  const float angle = pictureIm182Part.ringsAngle;
+  const float focalX = pictureIm182Part.ringsFocalX;
+  const float focalY = pictureIm182Part.ringsFocalY;
   const float tone = pulse < 0.0f ? 0.0f : pulse;
-  const float* point = ringsPart.ringsPoints;
+  const float* point = pictureIm182Part.ringsPoints;
   for (int b = 0; b < kRings; ++b) {
     const Rotation r = ringRotation(angle, b);
     const uint16_t color = mixRingColor(b, tone);
@@ -185,15 +184,15 @@ void blendTrails(uint16_t* front, const uint16_t* back, int pixelCount) {
 }
 
 void loadPictureIm182() {
-  vrk_loadPackedRaw_15bpp(&ringsPart.ringsBackground, "datas\\ptclback.vpk", kWidePictureBytes);
-  vrk_loadPackedRaw_15bpp(&ringsPart.ringsOverlay, "datas\\im182.vpk", kWidePictureBytes);
-  ringsPart.ringsPoints = static_cast<float*>(std::malloc(kPointFloats * sizeof(float)));
-  if (!ringsPart.ringsPoints) fatalError("malloc failure - ringsPoints\n");
-  ringsPart.ringsFrontPicture = allocatePicture15("malloc failure - ringsFrontPicture\n", true);
-  ringsPart.ringsBackPicture = allocatePicture15("malloc failure - ringsBackPicture\n", true);
-  ringsPart.ringsAngle = kStartAngle;
-  ringsPart.ringsFocalX = kStartFocalX;
-  ringsPart.ringsFocalY = kStartFocalY;
+  pictureIm182Part.ringsBackground = loadPicture15("datas\\ptclback.vpk", kWidePicturePixels);
+  pictureIm182Part.ringsOverlay = loadPicture15("datas\\im182.vpk", kWidePicturePixels);
+  pictureIm182Part.ringsPoints = static_cast<float*>(std::malloc(kPointFloats * sizeof(float)));
+  if (!pictureIm182Part.ringsPoints) fatalError("malloc failure - ringsPoints\n");
+  pictureIm182Part.ringsFrontPicture = allocatePicture15("malloc failure - ringsFrontPicture\n", true);
+  pictureIm182Part.ringsBackPicture = allocatePicture15("malloc failure - ringsBackPicture\n", true);
+  pictureIm182Part.ringsAngle = kStartAngle;
+  pictureIm182Part.ringsFocalX = kStartFocalX;
+  pictureIm182Part.ringsFocalY = kStartFocalY;
   buildRings();
 }
 
@@ -202,36 +201,36 @@ void runPictureIm182() {
   tickHook = ringsTick;
   while (!escapeHeld()) {
     pollMusicStatus();
-    const float pulse = ringsPulse(ringsPart.ringsAngle);
-    drawRingsPanorama(ringsPart.ringsFrontPicture);
-    if (ringsPart.ringsScroll == kRingsScrollEnd) drawRings(ringsPart.ringsFrontPicture, pulse);
-    blendTrails(ringsPart.ringsFrontPicture, ringsPart.ringsBackPicture, kScreenPixels);
+    const float pulse = ringsPulse(pictureIm182Part.ringsAngle);
+    drawRingsPanorama(pictureIm182Part.ringsFrontPicture);
+    if (pictureIm182Part.ringsScroll == kRingsScrollEnd) drawRings(pictureIm182Part.ringsFrontPicture, pulse);
+    blendTrails(pictureIm182Part.ringsFrontPicture, pictureIm182Part.ringsBackPicture, kScreenPixels);
     // The picture drawn in the previous iteration is shown: the frame lags by one.
-    std::swap(ringsPart.ringsFrontPicture, ringsPart.ringsBackPicture);
-    backBuffer = ringsPart.ringsFrontPicture;
+    std::swap(pictureIm182Part.ringsFrontPicture, pictureIm182Part.ringsBackPicture);
+    backBuffer = pictureIm182Part.ringsFrontPicture;
     applyFades();
     if (backspaceHeld()) drawDebugOverlay();
     presentFrame();
-    if (musicRow > kFadeRow && !ringsPart.ringsFadeStarted) {
+    if (musicRow > kFadeRow && !pictureIm182Part.ringsFadeStarted) {
       fadeOutToWhite(kClosingFadeSpeed);
-      ringsPart.ringsFadeStarted = 1;
+      pictureIm182Part.ringsFadeStarted = 1;
     }
-    if (ringsPart.ringsFadeStarted && !fadeRunning(Fade::OutToWhite)) break;
+    if (pictureIm182Part.ringsFadeStarted && !fadeRunning(Fade::OutToWhite)) break;
   }
   backBuffer = engineBackBuffer;
 }
 
 void freePictureIm182() {
-  freeBuffer(ringsPart.ringsPoints);
-  freeBuffer(ringsPart.ringsFrontPicture);
-  freeBuffer(ringsPart.ringsBackPicture);
-  freeBuffer(ringsPart.ringsBackground);
-  freeBuffer(ringsPart.ringsOverlay);
+  freeBuffer(pictureIm182Part.ringsPoints);
+  freeBuffer(pictureIm182Part.ringsFrontPicture);
+  freeBuffer(pictureIm182Part.ringsBackPicture);
+  freeBuffer(pictureIm182Part.ringsBackground);
+  freeBuffer(pictureIm182Part.ringsOverlay);
 }
 
 void resetPictureIm182() {
   freePictureIm182();
-  ringsPart = PictureIm182State{};
+  pictureIm182Part = PictureIm182State{};
 }
 
 }  // namespace vrk

@@ -27,7 +27,7 @@ struct PictureIm182State {
   volatile int32_t ringsScroll = 0;       // columns the pictures have slid, 0 to 319
   volatile int32_t ringsFadeStarted = 0;  // 1 once the closing white fade was started
 };
-extern PictureIm182State ringsPart;  // the one instance
+extern PictureIm182State pictureIm182Part;  // the one instance
 
 // The tick hook: slides the pictures, then spins the disc and opens the projection.
 void ringsTick();
@@ -46,6 +46,11 @@ void drawRings(uint16_t* picture, float pulse);
 
 // Motion trails: front becomes front / 4 + back / 2 + back / 4 per channel.
 void blendTrails(uint16_t* front, const uint16_t* back, int pixelCount);
+
+// The steps of the show sequence: load, run and release (see parts/show_parts.h).
+void loadPictureIm182();
+void runPictureIm182();
+void freePictureIm182();
 
 // Releases what the part holds and gives it a fresh state (see resetShowState).
 void resetPictureIm182();

@@ -12,7 +12,6 @@
 #include "engine/pipeline.h"
 #include "image/vpk.h"
 #include "parts/part_framework.h"
-#include "parts/show_parts.h"
 #include "raster/raster_state.h"
 #include "runtime/debug_overlay.h"
 #include "runtime/music.h"
@@ -31,8 +30,7 @@ constexpr int kGreetsStrips = 10;
 constexpr int kLab2Width = 174;
 constexpr int kLab2Rows = kScreenHeight;
 
-constexpr float kUnfoggedDistance = 512000.0f;
-constexpr float kOeilFogDistance = 30000.0f;
+constexpr SceneFog kOeilFog{30000.0f, 128.0f, 0.0f, 0.0f};  // near and dark red
 constexpr int32_t kAccesStartFrame = 1000;
 
 constexpr uint32_t kIncubEnd = 8;
@@ -41,7 +39,17 @@ constexpr uint32_t kOeilEnd = 10;
 constexpr uint32_t kOeilClosingPosition = 11;
 constexpr uint32_t kOeilClosingRow = 20;
 constexpr uint32_t kAccesEnd = 34;
+constexpr uint32_t kAccesFundaFirst = 27;  // the "funda" flash rows play in positions 27 to 29,
+constexpr uint32_t kAccesFundaLast = 29;
+constexpr uint32_t kAccesFundaRows = 8;    // in their first 8 rows
+constexpr uint32_t kFinalFadePosition = 6;  // the final closing fade starts in position 6,
+constexpr uint32_t kFinalFadeRowAbove = 5;  // after row 5
 constexpr uint32_t kNouvoEnd = 8;
+constexpr uint32_t kNouvoFadePosition = 7;  // the nouvo closing fade starts in position 7,
+constexpr uint32_t kNouvoFadeRowAbove = 64;  // after row 64
+constexpr uint32_t kNouvoGreyPosition = 5;  // the grey picture is renewed in position 5,
+constexpr uint32_t kNouvoGreyRows = 30;     // in its first 30 rows,
+constexpr int32_t kNouvoGreyTicks = 10;     // for 10 ticks
 constexpr uint32_t kFlashPosition = 9;  // white flash of the oeil and final hooks
 
 // --- incub --------------------------------------------------------------------------
@@ -157,7 +165,7 @@ void oeilTick() {
 void accesTick() {
   stepLensFlares(tickCount);
   forceRenderType = 0;
-  plainParts.accesFlash = (musicPosition >= 27 && musicPosition <= 29 && musicRow < 8) ? 1 : 0;
+  plainParts.accesFlash = (musicPosition >= kAccesFundaFirst && musicPosition <= kAccesFundaLast && musicRow < kAccesFundaRows) ? 1 : 0;
   if (plainParts.accesStep < kAccesStepCount) {
     const AccesFlashStep& step = kAccesFlashSteps[plainParts.accesStep];
     if (musicPosition == step.position && musicRow > step.rowAbove) {
@@ -176,18 +184,18 @@ void finalTick() {
     fadeInFromWhite(1);
     plainParts.finalFlashLatch = 1;
   }
-  if (!plainParts.finalFadeLatch && musicPosition == 6 && musicRow > 5) {
+  if (!plainParts.finalFadeLatch && musicPosition == kFinalFadePosition && musicRow > kFinalFadeRowAbove) {
     fadeOutToBlack(4);
     plainParts.finalFadeLatch = 1;
   }
 }
 
 void nouvoTick() {
-  if (!plainParts.nouvoFadeLatch && musicPosition == 7 && musicRow > 64) {
+  if (!plainParts.nouvoFadeLatch && musicPosition == kNouvoFadePosition && musicRow > kNouvoFadeRowAbove) {
     fadeOutToBlack(11);
     plainParts.nouvoFadeLatch = 1;
   }
-  if (musicPosition == 5 && musicRow < 30) plainParts.nouvoGrey = 10;
+  if (musicPosition == kNouvoGreyPosition && musicRow < kNouvoGreyRows) plainParts.nouvoGrey = kNouvoGreyTicks;
   plainParts.nouvoGrey = plainParts.nouvoGrey - 1;
 }
 
@@ -200,8 +208,7 @@ void loadIncubScene() {
 }
 
 void runIncubScene() {
-  startScenePart(plainParts.incubScene, 0, emptyTickHook);
-  fadeInFromBlack(4);
+  startScenePart(plainParts.incubScene, {.fade = fadeInFromBlack, .fadeSpeed = 4});
   runSceneLoop(plainParts.incubScene, {.endedAfterPoll = incubEnded, .drawAdditions = drawIncubAdditions});
 }
 
@@ -218,10 +225,7 @@ void loadOeilScene() {
 }
 
 void runOeilScene() {
-  startScenePart(plainParts.oeilScene, 0, oeilTick);
-  fadeInFromWhite(4);
-  fogDistance = kOeilFogDistance;
-  setFogColor(128.0f, 0.0f, 0.0f);
+  startScenePart(plainParts.oeilScene, {.hook = oeilTick, .fade = fadeInFromWhite, .fadeSpeed = 4, .fog = &kOeilFog});
   runSceneLoop(plainParts.oeilScene, {.endedAfterPoll = oeilEnded});
   if (!escapeHeld()) runOeilClosing();
 }
@@ -238,10 +242,11 @@ void loadAccesScene() {
 }
 
 void runAccesScene() {
-  startScenePart(plainParts.accesScene, kAccesStartFrame, accesTick);
-  fadeInFromWhite(4);
-  fogDistance = kUnfoggedDistance;
-  setFogColor(0.0f, 0.0f, 0.0f);
+  startScenePart(plainParts.accesScene, {.startFrame = kAccesStartFrame,
+                                         .hook = accesTick,
+                                         .fade = fadeInFromWhite,
+                                         .fadeSpeed = 4,
+                                         .fog = &kNoFog});
   runSceneLoop(plainParts.accesScene, {.endedAfterPoll = accesEnded, .drawAdditions = drawAccesAdditions});
 }
 
@@ -259,10 +264,7 @@ void loadFinalScene() {
 }
 
 void runFinalScene() {
-  startScenePart(plainParts.finalScene, 0, finalTick);
-  fadeInFromBlack(4);
-  fogDistance = kUnfoggedDistance;
-  setFogColor(0.0f, 0.0f, 0.0f);
+  startScenePart(plainParts.finalScene, {.hook = finalTick, .fade = fadeInFromBlack, .fadeSpeed = 4, .fog = &kNoFog});
   if (finalFadeDone()) return;
   runSceneLoop(plainParts.finalScene, {.endsBeforePresent = finalFadeDone});
 }
@@ -278,10 +280,7 @@ void loadNouvoScene() {
 }
 
 void runNouvoScene() {
-  startScenePart(plainParts.nouvoScene, 0, nouvoTick);
-  fadeInFromWhite(4);
-  fogDistance = kUnfoggedDistance;
-  setFogColor(0.0f, 0.0f, 0.0f);
+  startScenePart(plainParts.nouvoScene, {.hook = nouvoTick, .fade = fadeInFromWhite, .fadeSpeed = 4, .fog = &kNoFog});
   runSceneLoop(plainParts.nouvoScene, {.endedAfterPoll = nouvoEnded, .drawAdditions = drawNouvoAdditions});
 }
 

@@ -43,6 +43,23 @@ void nouvoTick();
 // Ticks after a flash step during which the "malade" picture is added.
 constexpr int32_t kAccesMaladeTicks = 38;
 
+// The steps of the show sequence: load, run and release (see parts/show_parts.h).
+void loadIncubScene();
+void runIncubScene();
+void freeIncubScene();
+void loadOeilScene();
+void runOeilScene();
+void freeOeilScene();
+void loadAccesScene();
+void runAccesScene();
+void freeAccesScene();
+void loadFinalScene();
+void runFinalScene();
+void freeFinalScene();
+void loadNouvoScene();
+void runNouvoScene();
+void freeNouvoScene();
+
 // Releases what the part holds and gives it a fresh state (see resetShowState).
 void resetPlainScenes();
 

@@ -9,7 +9,6 @@
 #include "core/timer.h"
 #include "image/vpk.h"
 #include "parts/part_framework.h"
-#include "parts/show_parts.h"
 #include "platform/retrace.h"
 #include "runtime/debug_overlay.h"
 #include "runtime/music.h"
@@ -39,7 +38,7 @@ void presentSerialFrame() {
 }  // namespace
 
 void loadSerialPicture() {
-  vrk_loadPackedRaw_15bpp(&serialMixiPart.serialPicture, "datas\\serial.vpk", kScreenPixels * 2);
+  serialMixiPart.serialPicture = loadPicture15("datas\\serial.vpk", kScreenPixels);
 }
 
 // Lasts as long as the fade-in: 32 steps of 4 ticks.
@@ -57,7 +56,7 @@ void runSerialPictureSecond() {
   freeBuffer(serialMixiPart.serialPicture);
 }
 
-void loadMixiPicture() { vrk_loadPackedRaw_15bpp(&serialMixiPart.mixiPicture, "datas\\mixi.vpk", kMixiPixels * 2); }
+void loadMixiPicture() { serialMixiPart.mixiPicture = loadPicture15("datas\\mixi.vpk", kMixiPixels); }
 
 void runMixiPicture() {
   fadeInFromWhite(5);

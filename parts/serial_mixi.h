@@ -15,6 +15,14 @@ extern SerialMixiState serialMixiPart;  // the one instance
 constexpr uint32_t kSerialEndPosition = 14;  // the second serial run holds until this position
 constexpr uint32_t kMixiEndPosition = 35;    // the mixi picture shows until this position
 
+// The steps of the show sequence: load, run and release (see parts/show_parts.h).
+void loadSerialPicture();
+void runSerialPictureFirst();
+void runSerialPictureSecond();
+void loadMixiPicture();
+void runMixiPicture();
+void freeMixiPicture();
+
 // Releases what the part holds and gives it a fresh state (see resetShowState).
 void resetSerialMixi();
 

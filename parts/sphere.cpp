@@ -11,7 +11,6 @@
 #include "effects/raycast.h"
 #include "image/vpk.h"
 #include "parts/part_framework.h"
-#include "parts/show_parts.h"
 #include "runtime/debug_overlay.h"
 #include "runtime/music.h"
 #include "video/fades.h"
@@ -83,16 +82,16 @@ const uint16_t* sphereJitterPicture(int32_t record) {
 
 void loadSphere() {
   spherePart.sphereWork = allocatePicture15("malloc failure - sphereWork\n", false);
-  vrk_loadPackedRaw_15bpp(&spherePart.sphereBack2, "datas\\sphbck2.vpk", kSpherePicturePixels * sizeof(uint16_t));
-  vrk_loadPackedRaw_15bpp(&spherePart.sphereBack4, "datas\\sphbck4.vpk", kSpherePicturePixels * sizeof(uint16_t));
-  vrk_loadPackedRaw_15bpp(&spherePart.sphereBack1, "datas\\sphbck1.vpk", kSpherePicturePixels * sizeof(uint16_t));
+  spherePart.sphereBack2 = loadPicture15("datas\\sphbck2.vpk", kSpherePicturePixels);
+  spherePart.sphereBack4 = loadPicture15("datas\\sphbck4.vpk", kSpherePicturePixels);
+  spherePart.sphereBack1 = loadPicture15("datas\\sphbck1.vpk", kSpherePicturePixels);
   loadRawTexture(&sphereTexture, kRawTextureBytes, "datas\\nasty.raw");
   sphereColorTable = static_cast<uint16_t*>(std::malloc(kColorTableEntries * sizeof(uint16_t)));
   if (!sphereColorTable) fatalError("malloc failure - clut sphere\n");
   loadColorTable(sphereColorTable, kColorTableEntries, "datas\\nasty.DAT");
   loadSpherePath("datas\\sphere.mvt");
   spherePart.sphere_table1 = buildDisplacementMap("datas\\x8.vpk", "datas\\y8.vpk", "sphere_table1");
-  vrk_loadPackedRaw_15bpp(&spherePart.sphereBouleMap, "datas\\boulemap.vpk", kSphereSourcePixels * sizeof(uint16_t));
+  spherePart.sphereBouleMap = loadPicture15("datas\\boulemap.vpk", kSphereSourcePixels);
 }
 
 void runSphere() {

@@ -35,6 +35,11 @@ void sphereTick();
 // The picture added on the jitter rows for a camera record, or none.
 const uint16_t* sphereJitterPicture(int32_t record);
 
+// The steps of the show sequence: load, run and release (see parts/show_parts.h).
+void loadSphere();
+void runSphere();
+void freeSphere();
+
 // Releases what the part holds and gives it a fresh state (see resetShowState).
 void resetSphere();
 

@@ -12,7 +12,6 @@
 #include "engine/pipeline.h"
 #include "image/vpk.h"
 #include "parts/part_framework.h"
-#include "parts/show_parts.h"
 #include "raster/raster_state.h"
 #include "runtime/debug_overlay.h"
 #include "runtime/music.h"
@@ -119,14 +118,13 @@ void loadTunnel() {
   if (!tunnelColorTable) fatalError("malloc failure - clut tunnel\n");
   loadColorTable(tunnelColorTable, kColorTableEntries, "datas\\TUNNCLUT.DAT");
   loadTunnelPaths("datas\\tunnel.mvt", "datas\\tunnel.lgt");
-  vrk_loadPackedRaw_15bpp(&tunnelPart.tunnelPoupee, "datas\\poupee.vpk", kTunnelPoupeePixels * sizeof(uint16_t));
+  tunnelPart.tunnelPoupee = loadPicture15("datas\\poupee.vpk", kTunnelPoupeePixels);
 }
 
 void runTunnel() {
-  startScenePart(tunnelPart.lightScene, 0, tunnelTick);
+  startScenePart(tunnelPart.lightScene, {.hook = tunnelTick, .fade = fadeInFromBlack, .fadeSpeed = 4});
   lineIntensity = 0;
-  fogDistance = kUnfogged;
-  fadeInFromBlack(4);
+  fogDistance = kUnfogged;  // the fog colour stays as the parts before left it
   runSceneLoop(tunnelPart.lightScene, {.endedBeforeFrame = tunnelEnded,
                                        .clearsViewport = false,
                                        .afterClear = drawTunnel,

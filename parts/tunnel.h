@@ -29,6 +29,10 @@ extern TunnelState tunnelPart;  // the one instance
 // Per tick: the counter, the start of the light scene and the two fades from black.
 void tunnelTick();
 
+// The steps of the show sequence: load, run and release (see parts/show_parts.h).
+void loadTunnel();
+void runTunnel();
+
 // Releases what the part holds and gives it a fresh state (see resetShowState).
 void resetTunnel();
 

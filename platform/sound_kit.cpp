@@ -365,8 +365,6 @@ void setSoundSetupScreen(SoundSetupScreen screen) { gKit.setupScreen = screen; }
 
 void resetSoundKit() {
   kitClose();
-  const AudioDeviceFactory factory = gKit.factory;
-  const SoundSetupScreen setupScreen = gKit.setupScreen;
   gKit.started = false;
   gKit.useDevice = false;
   gKit.gainMillibel = 0;
@@ -375,8 +373,6 @@ void resetSoundKit() {
   gKit.tap = nullptr;
   gKit.deviceMuted = false;
   resetPlayClock();
-  gKit.factory = factory;
-  gKit.setupScreen = setupScreen;
 }
 
 }  // namespace vrk

@@ -97,7 +97,10 @@ void setAudioDeviceFactory(AudioDeviceFactory factory);
 using SoundSetupScreen = bool (*)(bool& useDevice);
 void setSoundSetupScreen(SoundSetupScreen screen);
 
-// Restores the kit's start state (closes everything).
+// Closes the kit (modules, audio device, timer) and restores its start state, except for
+// what the program installs once at start-up: the audio device factory and the set-up
+// screen stay installed, and the count of status reports keeps rising (a watcher never
+// sees an old count again).
 void resetSoundKit();
 
 }  // namespace vrk

@@ -2,6 +2,7 @@
 #include "program/show.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
@@ -32,77 +33,112 @@ void switchToModule3() {
 }
 void prepareModule4() { prepareModule("vemo-4.xm"); }
 
-using K = StepKind;
-constexpr ShowStep kShowSequence[] = {
-    {1, K::Load, "intro pictures", loadIntroPictures, false},
-    {2, K::Load, "credits scene", loadCreditsScene, false},
-    {3, K::Load, "fan scene", initVentilo, false},
-    {4, K::Load, "picture im182", loadPictureIm182, false},
-    {5, K::Load, "logos", loadLogos, false},
-    {6, K::Music, "play module 1", playFirstModule, true},
-    {7, K::Run, "intro pictures", runIntroPictures, true},
-    {8, K::Run, "picture im182", runPictureIm182, false},
-    {9, K::Run, "logos", runLogos, false},
-    {10, K::Run, "credits scene", runCreditsScene, true},
-    {11, K::Run, "fan scene", runFanScene, true},
-    {12, K::Free, "intro pictures", freeIntroPictures, false},
-    {13, K::Free, "credits scene", freeCreditsScene, false},
-    {14, K::Free, "fan scene", freeFanScene, false},
-    {15, K::Free, "picture im182", freePictureIm182, false},
-    {16, K::Music, "stop module 1, prepare vemo-2.xm", switchToModule2, false},
-    {17, K::Load, "lapin pictures", loadLapinPictures, false},
-    {18, K::Load, "incub scene", loadIncubScene, false},
-    {19, K::Load, "oeil scene", loadOeilScene, false},
-    {20, K::Load, "cquche scene and distortion maps", loadCqucheScene, false},
-    {21, K::Load, "serial picture", loadSerialPicture, false},
-    {22, K::Music, "play module 2", playModule, false},
-    {23, K::Run, "lapin pictures", runLapinPictures, true},
-    {24, K::Run, "cquche scene", runCqucheScene, true},
-    {25, K::Run, "incub scene", runIncubScene, true},
-    {26, K::Run, "oeil scene", runOeilScene, true},
-    {27, K::Run, "serial picture (first run)", runSerialPictureFirst, true},
-    {28, K::Free, "lapin pictures", freeLapinPictures, false},
-    {29, K::Free, "cquche scene", freeCqucheScene, false},
-    {30, K::Free, "incub scene", freeIncubScene, false},
-    {31, K::Free, "oeil scene", freeOeilScene, false},
-    {32, K::Load, "sphere", loadSphere, false},
-    {33, K::Load, "tunnel", loadTunnel, false},
-    {34, K::Load, "acces scene", loadAccesScene, false},
-    {35, K::Load, "mixi picture", loadMixiPicture, false},
-    {36, K::Run, "serial picture (second run)", runSerialPictureSecond, true},
-    {37, K::Run, "sphere", runSphere, true},
-    {38, K::Run, "tunnel", runTunnel, true},
-    {39, K::Run, "acces scene", runAccesScene, true},
-    {40, K::Run, "mixi picture", runMixiPicture, true},
-    {41, K::Free, "sphere", freeSphere, false},
-    {42, K::Free, "acces scene", freeAccesScene, false},
-    {43, K::Free, "mixi picture", freeMixiPicture, false},
-    {44, K::Music, "stop module 2, prepare vemo-3.xm", switchToModule3, false},
-    {45, K::Load, "final scene", loadFinalScene, false},
-    {46, K::Music, "play module 3", playModule, false},
-    {47, K::Run, "final scene", runFinalScene, false},
-    {48, K::Music, "stop module 3", stopModule, false},
-    {49, K::Free, "final scene", freeFinalScene, false},
-    {50, K::Music, "prepare vemo-4.xm", prepareModule4, false},
-    {51, K::Load, "intro part 4 pictures", loadIntroPart4Pictures, false},
-    {52, K::Load, "nouvo scene", loadNouvoScene, false},
-    {53, K::Load, "end scroller", loadEndScroller, false},
-    {54, K::Music, "play module 4", playModule, false},
-    {55, K::Run, "intro part 4 pictures", runIntroPart4Pictures, false},
-    {56, K::Run, "nouvo scene", runNouvoScene, false},
-    {57, K::Run, "end scroller", runEndScroller, false},
-    {58, K::Music, "stop module 4", stopModule, false},
-    {59, K::Free, "nouvo scene", freeNouvoScene, false},
-    {60, K::Free, "end scroller", freeEndScroller, false},
-    {61, K::Free, "intro part 4 pictures", freeIntroPart4Pictures, false},
-    {62, K::Music, "close sound", closeSound, false},
+// What happens to tickHook after a step.
+enum class Then {
+  KeepHook,   // left as the step leaves it
+  ResetHook,  // set to emptyTickHook
 };
+
+// The steps of the parts of parts/show_parts.h, labelled with the part's name unless the
+// step names more.
+constexpr ShowStep load(const PartEntry& part, const char* label = nullptr) {
+  return {0, StepKind::Load, label ? label : part.name, part.load, false, &part};
+}
+constexpr ShowStep run(const PartEntry& part, Then then = Then::KeepHook) {
+  return {0, StepKind::Run, part.name, part.run, then == Then::ResetHook, &part};
+}
+constexpr ShowStep release(const PartEntry& part) {
+  return {0, StepKind::Free, part.name, part.release, false, &part};
+}
+constexpr ShowStep music(const char* label, void (*action)(), Then then = Then::KeepHook) {
+  return {0, StepKind::Music, label, action, then == Then::ResetHook, nullptr};
+}
+
+// The steps numbered from 1 in the order given.
+template <size_t N>
+constexpr std::array<ShowStep, N> numberSteps(const ShowStep (&steps)[N]) {
+  std::array<ShowStep, N> numbered{};
+  for (size_t i = 0; i < N; ++i) {
+    numbered[i] = steps[i];
+    numbered[i].number = static_cast<int>(i) + 1;
+  }
+  return numbered;
+}
+
+constexpr auto kShowSequence = numberSteps({
+    // Block 1.
+    load(kIntroPictures),
+    load(kCreditsScene),
+    load(kFanScene),
+    load(kPictureIm182),
+    load(kLogos),
+    music("play module 1", playFirstModule, Then::ResetHook),
+    run(kIntroPictures, Then::ResetHook),
+    run(kPictureIm182),
+    run(kLogos),
+    run(kCreditsScene, Then::ResetHook),
+    run(kFanScene, Then::ResetHook),
+    release(kIntroPictures),
+    release(kCreditsScene),
+    release(kFanScene),
+    release(kPictureIm182),
+    // Block 2: its last four parts load while the module plays.
+    music("stop module 1, prepare vemo-2.xm", switchToModule2),
+    load(kLapinPictures),
+    load(kIncubScene),
+    load(kOeilScene),
+    load(kCqucheScene, "cquche scene and distortion maps"),
+    load(kSerialPictureFirst, "serial picture"),
+    music("play module 2", playModule),
+    run(kLapinPictures, Then::ResetHook),
+    run(kCqucheScene, Then::ResetHook),
+    run(kIncubScene, Then::ResetHook),
+    run(kOeilScene, Then::ResetHook),
+    run(kSerialPictureFirst, Then::ResetHook),
+    release(kLapinPictures),
+    release(kCqucheScene),
+    release(kIncubScene),
+    release(kOeilScene),
+    load(kSphere),
+    load(kTunnel),
+    load(kAccesScene),
+    load(kMixiPicture),
+    run(kSerialPictureSecond, Then::ResetHook),
+    run(kSphere, Then::ResetHook),
+    run(kTunnel, Then::ResetHook),
+    run(kAccesScene, Then::ResetHook),
+    run(kMixiPicture, Then::ResetHook),
+    release(kSphere),
+    release(kAccesScene),
+    release(kMixiPicture),
+    // Block 3.
+    music("stop module 2, prepare vemo-3.xm", switchToModule3),
+    load(kFinalScene),
+    music("play module 3", playModule),
+    run(kFinalScene),
+    music("stop module 3", stopModule),
+    release(kFinalScene),
+    // Block 4.
+    music("prepare vemo-4.xm", prepareModule4),
+    load(kIntroPart4Pictures),
+    load(kNouvoScene),
+    load(kEndScroller),
+    music("play module 4", playModule),
+    run(kIntroPart4Pictures),
+    run(kNouvoScene),
+    run(kEndScroller),
+    music("stop module 4", stopModule),
+    release(kNouvoScene),
+    release(kEndScroller),
+    release(kIntroPart4Pictures),
+    music("close sound", closeSound),
+});
 
 }  // namespace
 
 const ShowStep* showSequence(int& count) {
   count = static_cast<int>(std::size(kShowSequence));
-  return kShowSequence;
+  return kShowSequence.data();
 }
 
 void runShowStep(const ShowStep& step) {

@@ -9,6 +9,8 @@
 
 namespace vrk {
 
+struct PartEntry;
+
 enum class StepKind {
   Load,     // L: a part reads its files and builds its tables
   Run,      // R: a part's own frame loop
@@ -17,14 +19,15 @@ enum class StepKind {
 };
 
 struct ShowStep {
-  int number;         // 1 to 62, in show order
-  StepKind kind;      // what the step does
-  const char* label;  // the part or the music operation
-  void (*action)();   // the routine called
-  bool resetHook;     // tickHook = emptyTickHook right after the step
+  int number;              // from 1, in show order
+  StepKind kind;           // what the step does
+  const char* label;       // the part or the music operation
+  void (*action)();        // the routine called
+  bool resetHook;          // tickHook = emptyTickHook right after the step
+  const PartEntry* part;   // the part whose routine it is; null for a music step
 };
 
-// The 62 steps in show order.
+// The steps in show order.
 const ShowStep* showSequence(int& count);
 
 // Runs one step: first the ticks that fell due since the last step reach the hook and

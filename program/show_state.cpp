@@ -2,6 +2,9 @@
 // scenes and pictures while the layers below are still intact.
 #include "program/show_state.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/engine_state.h"
 #include "core/scene_record.h"
 #include "core/settings.h"
@@ -12,21 +15,10 @@
 #include "effects/raycast.h"
 #include "engine/texture_readers.h"
 #include "engine/texture_script.h"
-#include "parts/cquche_scene.h"
-#include "parts/credits_scene.h"
-#include "parts/end_scroller.h"
-#include "parts/fan_scene.h"
-#include "parts/fourth_intro.h"
-#include "parts/intro_pictures.h"
-#include "parts/lapin_pictures.h"
-#include "parts/logos.h"
-#include "parts/picture_im182.h"
-#include "parts/plain_scenes.h"
-#include "parts/serial_mixi.h"
-#include "parts/sphere.h"
-#include "parts/tunnel.h"
+#include "parts/show_parts.h"
 #include "platform/platform.h"
 #include "program/sector_mode.h"
+#include "program/show.h"
 #include "raster/raster_state.h"
 #include "runtime/debug_overlay.h"
 #include "runtime/engine_init.h"
@@ -38,20 +30,17 @@
 namespace vrk {
 namespace {
 
+// Every part of the show sequence, each reset once (some parts share a reset).
 void resetParts() {
-  resetIntroPictures();
-  resetCreditsScene();
-  resetFanScene();
-  resetPictureIm182();
-  resetLogos();
-  resetLapinPictures();
-  resetPlainScenes();
-  resetCqucheScene();
-  resetSerialMixi();
-  resetSphere();
-  resetTunnel();
-  resetIntroPart4Pictures();
-  resetEndScroller();
+  int count = 0;
+  const ShowStep* steps = showSequence(count);
+  std::vector<void (*)()> done;
+  for (int i = 0; i < count; ++i) {
+    const PartEntry* part = steps[i].part;
+    if (!part || !part->reset || std::find(done.begin(), done.end(), part->reset) != done.end()) continue;
+    part->reset();
+    done.push_back(part->reset);
+  }
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ void spanTextureMask(const TextureSpan& span) {
   }
 }
 
-void spanIndex(const IndexSpan& span) {
+void spanIndexPlain(const IndexSpan& span) {
   const uint8_t* texels = span.texels;
   uint8_t* destination = span.destination;
   uint32_t u = static_cast<uint32_t>(span.u);
@@ -219,7 +219,7 @@ void spanIndexPersp(const PerspSpan& span) {
   walkPerspBlocks(span, WriteTexel8{span.texels8, span.destination8});
 }
 
-void spanLevel(uint8_t* destination, int32_t count, int32_t start, int32_t step) {
+void spanLevelPlain(uint8_t* destination, int32_t count, int32_t start, int32_t step) {
   uint32_t level = static_cast<uint32_t>(start);
   for (int32_t i = 0; i < count; ++i) {
     destination[i] = static_cast<uint8_t>((level >> 8) & 255);
@@ -227,8 +227,8 @@ void spanLevel(uint8_t* destination, int32_t count, int32_t start, int32_t step)
   }
 }
 
-void spanFog(uint16_t* destination, int32_t count, const uint16_t* fogTable, const uint8_t* index,
-             const uint8_t* level) {
+void spanFogPlain(uint16_t* destination, int32_t count, const uint16_t* fogTable, const uint8_t* index,
+                  const uint8_t* level) {
   for (int32_t i = 0; i < count; ++i) destination[i] = fogTable[(index[i] << 8) | level[i]];
 }
 

@@ -21,7 +21,7 @@ struct TextureSpan {
   int32_t du, dv;          // 16.16 texels per pixel
 };
 
-// spanIndex: affine span of an 8-bit texture into a line of indices.
+// An affine span of an 8-bit texture into a line of indices (spanIndexFog, spanIndexPlain).
 struct IndexSpan {
   const uint8_t* texels;  // 256 x 256 palette indices
   uint8_t* destination;   // first index written
@@ -61,23 +61,25 @@ void spanTextureAddEnv(const TextureSpan& texture, const TextureSpan& environmen
 void spanTextureAddEnvPlain(const TextureSpan& texture, const TextureSpan& environment);  // reference
 // As spanTexture, but a pixel is written only where the mask at the stepped (u, v) is not 0.
 void spanTextureMask(const TextureSpan& span);
-// spanTexture of an 8-bit texture into a line of palette indices.
-void spanIndex(const IndexSpan& span);
+// spanTexture of an 8-bit texture into a line of palette indices (reference of the first
+// pass of spanIndexFog).
+void spanIndexPlain(const IndexSpan& span);
 // Perspective-correct spans: the texel coordinates are exact at every block end and step
 // linearly inside a block.
 void spanPersp(const PerspSpan& span);
 void spanPerspMask(const PerspSpan& span);
 void spanIndexPersp(const PerspSpan& span);
-// destination[i] = (level >> 8) & 255, level from start by step (8.8 fog levels).
-void spanLevel(uint8_t* destination, int32_t count, int32_t start, int32_t step);
+// References of spanFogStepped's two steps. destination[i] = (level >> 8) & 255, level from
+// start by step (8.8 fog levels).
+void spanLevelPlain(uint8_t* destination, int32_t count, int32_t start, int32_t step);
 // destination[i] = fogTable[index[i] x 256 + level[i]].
-void spanFog(uint16_t* destination, int32_t count, const uint16_t* fogTable, const uint8_t* index,
-             const uint8_t* level);
-// spanIndex into a line, then spanFogStepped of that line, in one pass (span.destination is
+void spanFogPlain(uint16_t* destination, int32_t count, const uint16_t* fogTable, const uint8_t* index,
+                  const uint8_t* level);
+// spanIndexPlain into a line, then spanFogStepped of that line, in one pass (span.destination is
 // not used).
 void spanIndexFog(const IndexSpan& span, uint16_t* destination, const uint16_t* fogTable, int32_t start,
                   int32_t step);
-// spanLevel and spanFog in one pass, the levels stepped as they are used.
+// spanLevelPlain and spanFogPlain in one pass, the levels stepped as they are used.
 void spanFogStepped(uint16_t* destination, int32_t count, const uint16_t* fogTable, const uint8_t* index,
                     int32_t start, int32_t step);
 

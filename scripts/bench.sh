@@ -7,18 +7,14 @@
 # disturbs it little. Usage: scripts/bench.sh [runs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/data.sh
 runs=${1:-3}
 build=build-bench
 scripts/install-deps.sh >&2
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVRK_BUILD_TESTS=OFF -DVRK_BUILD_BENCH=OFF >&2
 cmake --build "$build" --target vrk vrkdata >&2
 data=$build/data
-stamp=$data/.generated
-if [ ! -f "$stamp" ] || [ "$build/tools/vrkdata/vrkdata" -nt "$stamp" ]; then
-  rm -rf "$data"
-  "$build/tools/vrkdata/vrkdata" "$data" >&2
-  touch "$stamp"
-fi
+fresh_data "$build/tools/vrkdata/vrkdata" "$data" >&2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for run in $(seq 1 "$runs"); do

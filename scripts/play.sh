@@ -4,15 +4,11 @@
 # --capture FILE.mkv or -16bpp).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/data.sh
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja
 cmake --build build --target vrk vrkdata
 data=build/data
-stamp=$data/.generated
-if [ ! -f "$stamp" ] || [ build/tools/vrkdata/vrkdata -nt "$stamp" ]; then
-  rm -rf "$data"
-  build/tools/vrkdata/vrkdata "$data"
-  touch "$stamp"
-fi
+fresh_data build/tools/vrkdata/vrkdata "$data"
 # --quiet: the loaders' progress lines stay off the terminal (reports and the banner stay).
 exec build/vrk --data "$data" --quiet "$@"

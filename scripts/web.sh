@@ -10,6 +10,7 @@ root=$PWD
 out=$root/build-web
 deps=$out/deps
 export NODE_PATH=/usr/share/nodejs
+source scripts/lib/data.sh
 
 as_root() {
   if [ "$(id -u)" -ne 0 ]; then sudo "$@"; else "$@"; fi
@@ -185,12 +186,7 @@ build_program() {
 generate_data() {
   cmake -S . -B build -G Ninja >/dev/null
   cmake --build build --target vrkdata vrk >/dev/null
-  local stamp=$out/data/.generated
-  if [ ! -f "$stamp" ] || [ build/tools/vrkdata/vrkdata -nt "$stamp" ]; then
-    rm -rf "$out/data"
-    build/tools/vrkdata/vrkdata "$out/data" >/dev/null
-    touch "$stamp"
-  fi
+  fresh_data build/tools/vrkdata/vrkdata "$out/data" >/dev/null
 }
 
 # Serves build-web/ on 127.0.0.1 (browsers load .wasm only over http) until interrupted.

@@ -23,6 +23,12 @@ struct FadeChannel {
 // Channels 1 to 4: out to white, in from white, in from black, out to black.
 extern FadeChannel fadeChannels[kFadeChannels];
 
+// The screen fades, in the order of fadeChannels.
+enum class Fade { OutToWhite, InFromWhite, InFromBlack, OutToBlack };
+
+// True while that fade runs (it clears when the fade has run its 32 steps).
+inline bool fadeRunning(Fade fade) { return fadeChannels[static_cast<int>(fade)].running != 0; }
+
 extern uint8_t* noiseBytes;    // screenWidth x screenHeight bytes: noise specks
 extern uint16_t* noisePixels;  // screenWidth x screenHeight RGB555: the smeared noise
 extern uint16_t* noiseTarget;  // the back buffer at start-up; noise is added here

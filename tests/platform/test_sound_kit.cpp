@@ -75,6 +75,26 @@ class SoundKit : public testing::Test {
   std::unique_ptr<test::ScopedCurrentDir> cd_;
 };
 
+int setupScreenRuns = 0;
+bool countSetupScreen(bool&) {
+  ++setupScreenRuns;
+  return true;
+}
+
+// The reset closes the kit but keeps what the program installed once: the next start-up
+// shows the same set-up screen.
+TEST_F(SoundKit, ResetKeepsTheInstalledSetUpScreen) {
+  setSoundSetupScreen(countSetupScreen);
+  setupScreenRuns = 0;
+  ASSERT_TRUE(kitStartup());
+  ASSERT_TRUE(kitConfig());
+  resetSoundKit();
+  EXPECT_FALSE(kitConfig());  // not started any more
+  ASSERT_TRUE(kitStartup());
+  ASSERT_TRUE(kitConfig());
+  EXPECT_EQ(setupScreenRuns, 2);
+}
+
 TEST_F(SoundKit, SetUpScreenChoices) {
   setAudioDeviceFactory(openManualDevice);
   setSoundSetupScreen(runSoundSetupScreen);

@@ -62,8 +62,8 @@ TEST_F(SpanTest, AffineSpansMatchThePlainReference) {
       ASSERT_EQ(out[i], want) << round << " " << i;
     }
     IndexSpan index{textures.slot(2)->pixels8, out8.data(), span.count, span.u, span.v, span.du, span.dv};
-    spanIndex(index);
-    // The joined index and fog pass against spanIndex and spanFogStepped.
+    spanIndexPlain(index);
+    // The joined index and fog pass against spanIndexPlain and spanFogStepped.
     const int32_t start = any32(), step = any32() >> (round % 20);
     spanIndexFog(index, out.data(), fogTable.data(), start, step);
     spanFogStepped(expected.data(), span.count, fogTable.data(), out8.data(), start, step);
@@ -122,12 +122,12 @@ TEST_F(SpanTest, LevelAndFogSpansMatchThePlainReference) {
   for (int i = 0; i < 65536; ++i) table[i] = static_cast<uint16_t>(rng());
   for (int round = 0; round < 500; ++round) {
     const int32_t count = anyCount(kLineSize), start = any32(), step = any32() >> 12;
-    spanLevel(levels.data(), count, start, step);
+    spanLevelPlain(levels.data(), count, start, step);
     for (int i = 0; i < count; ++i) {
       ASSERT_EQ(levels[i], (stepped(start, step, i) >> 8) & 255) << round << " " << i;
       indices[i] = static_cast<uint8_t>(rng());
     }
-    spanFog(out.data(), count, table.data(), indices.data(), levels.data());
+    spanFogPlain(out.data(), count, table.data(), indices.data(), levels.data());
     for (int i = 0; i < count; ++i) ASSERT_EQ(out[i], table[indices[i] * 256 + levels[i]]);
     std::vector<uint16_t> joined(out.size());
     spanFogStepped(joined.data(), count, table.data(), indices.data(), start, step);

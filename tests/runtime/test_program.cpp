@@ -12,6 +12,7 @@
 
 #include "tools/vrkdata/data_fixture.h"
 #include "program/program.h"
+#include "program/show.h"
 #include "test_util.h"
 
 namespace vrk {
@@ -93,7 +94,9 @@ TEST(Program, ShowSkeletonRunsThroughToTheBanner) {
     stepTicks += ticks;
     stepFrames += frames;
   }
-  EXPECT_EQ(number, 62);
+  int steps = 0;
+  showSequence(steps);
+  EXPECT_EQ(number, steps);
   long long totalTicks = 0, totalFrames = 0;
   ASSERT_EQ(std::sscanf(line.c_str(), "total\t-\t%lld\t%lld\t", &totalTicks, &totalFrames), 2) << line;
   EXPECT_TRUE(line.ends_with("\twhole show")) << line;

@@ -1,9 +1,11 @@
 // The show sequence table and the engine initialisation's start state.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <vector>
 
+#include "parts/show_parts.h"
 #include "program/show.h"
 #include "runtime/engine_fixture.h"
 
@@ -58,6 +60,46 @@ TEST(ShowSequence, HeadlessRunsEndOnEscape) {
       EXPECT_EQ(holds.back().code, kKeyEscape);
       EXPECT_EQ(holds.back().from, c.end);
       EXPECT_EQ(holds.back().to, -1);
+    }
+  }
+}
+
+// Each part of the sequence runs once, after its load and before its release, and each
+// step calls the part's own routine of its kind.
+TEST(ShowSequence, EveryPartLoadsRunsAndReleasesInThatOrder) {
+  int count = 0;
+  const ShowStep* steps = showSequence(count);
+  struct Seen {
+    int load = 0, run = 0, release = 0;  // step numbers, 0 while not seen
+  };
+  std::map<const PartEntry*, Seen> parts;
+  for (int i = 0; i < count; ++i) {
+    const ShowStep& step = steps[i];
+    SCOPED_TRACE(step.label);
+    if (step.kind == StepKind::Music) {
+      EXPECT_EQ(step.part, nullptr);
+      continue;
+    }
+    ASSERT_NE(step.part, nullptr);
+    Seen& seen = parts[step.part];
+    int* slot = step.kind == StepKind::Load ? &seen.load : step.kind == StepKind::Run ? &seen.run : &seen.release;
+    void (*routine)() = step.kind == StepKind::Load  ? step.part->load
+                        : step.kind == StepKind::Run ? step.part->run
+                                                     : step.part->release;
+    EXPECT_EQ(*slot, 0) << "a second step of the same kind";
+    EXPECT_EQ(step.action, routine);
+    *slot = step.number;
+  }
+  for (const auto& [part, seen] : parts) {
+    SCOPED_TRACE(part->name);
+    EXPECT_NE(seen.run, 0);
+    EXPECT_EQ(seen.load != 0, part->load != nullptr);
+    EXPECT_EQ(seen.release != 0, part->release != nullptr);
+    if (seen.load) {
+      EXPECT_LT(seen.load, seen.run);
+    }
+    if (seen.release) {
+      EXPECT_GT(seen.release, seen.run);
     }
   }
 }

@@ -55,9 +55,9 @@ int addMaterial(ScenePack& p, const std::string& name, MaterialUse use);
 // The recipes, in show order.
 ScenePack creditsScene();  // scenes/intro/introm27.3ds
 ScenePack fanScene();      // scenes/vent/ventil2b.3ds
-ScenePack headScene();     // scenes/cquche/cquche.3ds
+ScenePack cqucheScene();   // scenes/cquche/cquche.3ds
 ScenePack incubScene();    // scenes/incub/incub3.3ds
-ScenePack eyeScene();      // scenes/oeil/oeilopt2.3ds
+ScenePack oeilScene();     // scenes/oeil/oeilopt2.3ds
 ScenePack accesScene();    // scenes/acces/accesa3.3ds
 ScenePack finalScene();    // scenes/final2/final2cc.3ds
 ScenePack nouvoScene();    // scenes/nouvo/nouvoa2.3ds

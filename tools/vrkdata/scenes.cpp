@@ -67,9 +67,9 @@ std::vector<ScenePack> allScenes() {
   std::vector<ScenePack> packs;
   packs.push_back(creditsScene());
   packs.push_back(fanScene());
-  packs.push_back(headScene());
+  packs.push_back(cqucheScene());
   packs.push_back(incubScene());
-  packs.push_back(eyeScene());
+  packs.push_back(oeilScene());
   packs.push_back(accesScene());
   packs.push_back(finalScene());
   packs.push_back(nouvoScene());

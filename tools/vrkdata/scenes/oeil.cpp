@@ -1,4 +1,4 @@
-// The eye scene (scenes/oeil): a giant eyeball in red fog behind rings to fly through, with two
+// The oeil scene (scenes/oeil): a giant eyeball in red fog behind rings to fly through, with two
 // lens flares; its textures are PCX pictures.
 #include <cmath>
 #include <string>
@@ -10,7 +10,7 @@
 
 namespace vrk::data {
 
-ScenePack eyeScene() {
+ScenePack oeilScene() {
   ScenePack p{"scenes/oeil", "scenes\\oeil\\", "oeilopt2.3ds", "oeilopt2.tex", ""};
   const int frames = 1200;
   p.def.frames = frames;

@@ -27,7 +27,7 @@ class RingsTest : public testing::Test {
   void SetUp() override {
     resetPictureIm182();
     resetRand();
-    ringsPart.ringsPoints = static_cast<float*>(std::malloc(sizeof(float) * 3 * kRings * kRingPoints));
+    pictureIm182Part.ringsPoints = static_cast<float*>(std::malloc(sizeof(float) * 3 * kRings * kRingPoints));
   }
   void TearDown() override {
     resetPictureIm182();
@@ -40,11 +40,11 @@ TEST_F(RingsTest, ColoursAndPointsComeFromRandRingAfterRing) {
   // Ring 0 draws 16838 (k = 3) and 5758 (k' = 3): A = (31, 28, 31) after the clamp,
   // B = (31, 31, 19); its first point draws 10113 (radius 2 + 168 / 512) and 17515
   // (thickness 399 x (175 / 128 - 1) x 0.01).
-  EXPECT_EQ(ringsPart.ringColorA[0], 0x7F9F7F9Fu);
-  EXPECT_EQ(ringsPart.ringColorB[0], 0x7FF37FF3u);
-  EXPECT_EQ(ringsPart.ringsPoints[0], 2.328125f);
-  EXPECT_EQ(ringsPart.ringsPoints[1], 0.0f);
-  EXPECT_FLOAT_EQ(ringsPart.ringsPoints[2], 1.4650781f);
+  EXPECT_EQ(pictureIm182Part.ringColorA[0], 0x7F9F7F9Fu);
+  EXPECT_EQ(pictureIm182Part.ringColorB[0], 0x7FF37FF3u);
+  EXPECT_EQ(pictureIm182Part.ringsPoints[0], 2.328125f);
+  EXPECT_EQ(pictureIm182Part.ringsPoints[1], 0.0f);
+  EXPECT_FLOAT_EQ(pictureIm182Part.ringsPoints[2], 1.4650781f);
   // Every ring draws two colours and two numbers per point.
   const uint32_t stateAfter = randState;
   resetRand();
@@ -52,12 +52,12 @@ TEST_F(RingsTest, ColoursAndPointsComeFromRandRingAfterRing) {
   EXPECT_EQ(randState, stateAfter);
   for (int b = 0; b < kRings; ++b) {
     SCOPED_TRACE(b);
-    EXPECT_EQ(ringsPart.ringColorA[b] >> 16, ringsPart.ringColorA[b] & 0xFFFF);
-    EXPECT_EQ(ringsPart.ringColorB[b] & 0x8000, 0u);
+    EXPECT_EQ(pictureIm182Part.ringColorA[b] >> 16, pictureIm182Part.ringColorA[b] & 0xFFFF);
+    EXPECT_EQ(pictureIm182Part.ringColorB[b] & 0x8000, 0u);
     const float inner = static_cast<float>(b + 2), outer = inner + 254.0f * static_cast<float>(b + 1) / 512.0f;
     const float thickness = static_cast<float>(399 - b * b) * 0.01f;
     for (int o = 0; o < kRingPoints; ++o) {
-      const float* p = ringsPart.ringsPoints + 3 * (b * kRingPoints + o);
+      const float* p = pictureIm182Part.ringsPoints + 3 * (b * kRingPoints + o);
       const float radius = std::sqrt(p[0] * p[0] + p[1] * p[1]);
       ASSERT_GE(radius, inner * 0.9999f);
       ASSERT_LE(radius, outer * 1.0001f);
@@ -67,36 +67,36 @@ TEST_F(RingsTest, ColoursAndPointsComeFromRandRingAfterRing) {
 }
 
 TEST_F(RingsTest, HookSlidesThenSpinsAndOpensTheProjection) {
-  ringsPart.ringsAngle = 10.0f;
-  ringsPart.ringsFocalX = 0.0f;
-  ringsPart.ringsFocalY = 2.0f;
+  pictureIm182Part.ringsAngle = 10.0f;
+  pictureIm182Part.ringsFocalX = 0.0f;
+  pictureIm182Part.ringsFocalY = 2.0f;
   for (int tick = 1; tick <= 318; ++tick) ringsTick();
-  EXPECT_EQ(ringsPart.ringsScroll, 318);
-  EXPECT_EQ(ringsPart.ringsAngle, 10.0f);
-  EXPECT_EQ(ringsPart.ringsFocalX, 0.0f);
+  EXPECT_EQ(pictureIm182Part.ringsScroll, 318);
+  EXPECT_EQ(pictureIm182Part.ringsAngle, 10.0f);
+  EXPECT_EQ(pictureIm182Part.ringsFocalX, 0.0f);
   ringsTick();  // reaches 319: the disc starts on this tick
-  EXPECT_EQ(ringsPart.ringsScroll, 319);
-  EXPECT_EQ(ringsPart.ringsFocalX, 1.5f);
-  EXPECT_GT(ringsPart.ringsAngle, 10.0f);
-  float lastY = ringsPart.ringsFocalY;
+  EXPECT_EQ(pictureIm182Part.ringsScroll, 319);
+  EXPECT_EQ(pictureIm182Part.ringsFocalX, 1.5f);
+  EXPECT_GT(pictureIm182Part.ringsAngle, 10.0f);
+  float lastY = pictureIm182Part.ringsFocalY;
   for (int tick = 0; tick < 400; ++tick) {
     ringsTick();
-    if (ringsPart.ringsFocalX < 120.0f) {
-      EXPECT_EQ(ringsPart.ringsFocalY, 2.0f);
+    if (pictureIm182Part.ringsFocalX < 120.0f) {
+      EXPECT_EQ(pictureIm182Part.ringsFocalY, 2.0f);
     }
-    EXPECT_LE(ringsPart.ringsFocalY - lastY, 1.0f);
-    lastY = ringsPart.ringsFocalY;
+    EXPECT_LE(pictureIm182Part.ringsFocalY - lastY, 1.0f);
+    lastY = pictureIm182Part.ringsFocalY;
   }
-  EXPECT_EQ(ringsPart.ringsScroll, 319);
-  EXPECT_EQ(ringsPart.ringsFocalX, 129.0f);  // grows by 1.5 while below 128
-  EXPECT_EQ(ringsPart.ringsFocalY, 123.0f);  // the first whole step at or above 0.95 x 129
+  EXPECT_EQ(pictureIm182Part.ringsScroll, 319);
+  EXPECT_EQ(pictureIm182Part.ringsFocalX, 129.0f);  // grows by 1.5 while below 128
+  EXPECT_EQ(pictureIm182Part.ringsFocalY, 123.0f);  // the first whole step at or above 0.95 x 129
 }
 
 TEST_F(RingsTest, FocalZeroDrawsAVerticalLine) {
   buildRings();
-  ringsPart.ringsAngle = 10.0f;
-  ringsPart.ringsFocalX = 0.0f;
-  ringsPart.ringsFocalY = 60.0f;
+  pictureIm182Part.ringsAngle = 10.0f;
+  pictureIm182Part.ringsFocalX = 0.0f;
+  pictureIm182Part.ringsFocalY = 60.0f;
   std::vector<uint16_t> picture(kScreenPixels, 0);
   drawRings(picture.data(), 0.5f);
   int lit = 0;
@@ -112,8 +112,8 @@ TEST_F(RingsTest, FocalZeroDrawsAVerticalLine) {
 // a point (x, y, 0) lands at (x + 160, 120 - y).
 TEST_F(RingsTest, PointsOutsideTheLimitsOrBehindTheViewerAreNotDrawn) {
   for (int i = 0; i < kRings * kRingPoints; ++i) {
-    ringsPart.ringsPoints[3 * i] = ringsPart.ringsPoints[3 * i + 1] = 0.0f;
-    ringsPart.ringsPoints[3 * i + 2] = -100.0f;  // behind the viewer
+    pictureIm182Part.ringsPoints[3 * i] = pictureIm182Part.ringsPoints[3 * i + 1] = 0.0f;
+    pictureIm182Part.ringsPoints[3 * i + 2] = -100.0f;  // behind the viewer
   }
   struct Case {
     float x, y, z;
@@ -131,16 +131,16 @@ TEST_F(RingsTest, PointsOutsideTheLimitsOrBehindTheViewerAreNotDrawn) {
       {0.0f, 0.0f, -16.0f, -1, -1},    // depth -1
       {0.0f, 0.0f, -15.0f, -1, -1},    // depth 0
   };
-  ringsPart.ringsAngle = 0.0f;
-  ringsPart.ringsFocalX = 15.0f;
-  ringsPart.ringsFocalY = 15.0f;
-  ringsPart.ringColorA[0] = 0x04210421;  // (1, 1, 1)
-  ringsPart.ringColorB[0] = 0x7FFF7FFF;
+  pictureIm182Part.ringsAngle = 0.0f;
+  pictureIm182Part.ringsFocalX = 15.0f;
+  pictureIm182Part.ringsFocalY = 15.0f;
+  pictureIm182Part.ringColorA[0] = 0x04210421;  // (1, 1, 1)
+  pictureIm182Part.ringColorB[0] = 0x7FFF7FFF;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y << "," << c.z);
-    ringsPart.ringsPoints[0] = c.x;
-    ringsPart.ringsPoints[1] = c.y;
-    ringsPart.ringsPoints[2] = c.z;
+    pictureIm182Part.ringsPoints[0] = c.x;
+    pictureIm182Part.ringsPoints[1] = c.y;
+    pictureIm182Part.ringsPoints[2] = c.z;
     std::vector<uint16_t> picture(kScreenPixels, 0x7BDE);
     drawRings(picture.data(), -0.5f);  // a negative pulse counts as 0: tone A
     std::vector<uint16_t> expected(kScreenPixels, 0x7BDE);
@@ -184,8 +184,8 @@ TEST_F(RingsRun, FirstFrameIsBlackAndTheBackBufferComesBack) {
   startEngine(1, 2, 2);
   uint16_t* const engineBuffer = backBuffer;
   loadPictureIm182();
-  EXPECT_EQ(ringsPart.ringsAngle, 10.0f);
-  EXPECT_EQ(ringsPart.ringsFocalY, 2.0f);
+  EXPECT_EQ(pictureIm182Part.ringsAngle, 10.0f);
+  EXPECT_EQ(pictureIm182Part.ringsFocalY, 2.0f);
   runPictureIm182();
   EXPECT_EQ(backBuffer, engineBuffer);
   EXPECT_EQ(tickHook, ringsTick);
@@ -194,24 +194,24 @@ TEST_F(RingsRun, FirstFrameIsBlackAndTheBackBufferComesBack) {
   EXPECT_TRUE(std::all_of(first.begin(), first.end(), [](uint8_t b) { return b == 0; }));
   // The second frame shows the first drawn panorama at a quarter of its strength.
   std::vector<uint16_t> panorama(kScreenPixels), black(kScreenPixels, 0);
-  ringsPart.ringsScroll = 0;
+  pictureIm182Part.ringsScroll = 0;
   drawRingsPanorama(panorama.data());
   blendTrails(panorama.data(), black.data(), kScreenPixels);
   EXPECT_EQ(std::memcmp(display_->keptFrames()[1].data(), panorama.data(), kScreenPixels * 2), 0);
   freePictureIm182();
-  EXPECT_EQ(ringsPart.ringsPoints, nullptr);
+  EXPECT_EQ(pictureIm182Part.ringsPoints, nullptr);
 }
 
 TEST_F(RingsRun, EndsWhenTheWhiteFadeHasRunOut) {
   startEngine(1);
   loadPictureIm182();
-  ringsPart.ringsFadeStarted = 1;
+  pictureIm182Part.ringsFadeStarted = 1;
   fadeOutToWhite(1);
   runPictureIm182();
   // The fade steps on every tick; one frame per tick (no retrace wait), 32 levels.
   EXPECT_EQ(display_->presentedFrames(), 32);
   EXPECT_FALSE(fadeRunning(Fade::OutToWhite));
-  EXPECT_EQ(ringsPart.ringsScroll, 32);
+  EXPECT_EQ(pictureIm182Part.ringsScroll, 32);
 }
 
 TEST_F(RingsRun, EscapeEndsItAtOnce) {

@@ -1,4 +1,4 @@
-// The head scene (scenes/cquche): a head with a nose, eye sockets and eyes, swinging under a
+// The cquche scene (scenes/cquche): a head with a nose, eye sockets and eyes, swinging under a
 // spinning halo.
 #include <cmath>
 #include <string>
@@ -10,7 +10,7 @@
 
 namespace vrk::data {
 
-ScenePack headScene() {
+ScenePack cqucheScene() {
   ScenePack p{"scenes/cquche", "scenes\\cquche\\", "cquche.3ds", "cquche.tex", ""};
   const int frames = 900;
   p.def.frames = frames;

@@ -29,6 +29,11 @@ void part4Tick();
 // second, converted into the back buffer.
 void drawPart4CrossFade();
 
+// The steps of the show sequence: load, run and release (see parts/show_parts.h).
+void loadIntroPart4Pictures();
+void runIntroPart4Pictures();
+void freeIntroPart4Pictures();
+
 // Releases what the part holds and gives it a fresh state (see resetShowState).
 void resetIntroPart4Pictures();
 

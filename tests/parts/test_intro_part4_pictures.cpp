@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "parts/fourth_intro.h"
+#include "parts/intro_part4_pictures.h"
 #include "parts/part_framework.h"
 #include "parts/part_fixture.h"
 #include "parts/show_parts.h"

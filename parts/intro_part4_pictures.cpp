@@ -1,5 +1,5 @@
 // Intro part 4 pictures: the first part of the fourth music block.
-#include "parts/fourth_intro.h"
+#include "parts/intro_part4_pictures.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +11,6 @@
 #include "effects/random.h"
 #include "image/vpk.h"
 #include "parts/part_framework.h"
-#include "parts/show_parts.h"
 #include "platform/retrace.h"
 #include "runtime/debug_overlay.h"
 #include "runtime/music.h"
@@ -24,7 +23,6 @@ IntroPart4State introPart4;
 
 namespace {
 
-constexpr size_t kScreenBytes = kScreenPixels * 2;
 constexpr int kSlowTicks = 6;             // ticks per part4Slow step
 constexpr uint32_t kWhiteFadeRow = 26;    // rows above this in position 1 start the white fade
 constexpr int kWhiteFadeSpeed = 10;
@@ -86,9 +84,9 @@ void drawPart4CrossFade() {
 }
 
 void loadIntroPart4Pictures() {
-  vrk_loadPackedRaw_15bpp(&introPart4.part4Suicide, "datas\\suicide.vpk", kScreenBytes);
-  vrk_loadPackedRaw_15bpp(&introPart4.part4Necro, "datas\\necro.vpk", kScreenBytes);
-  vrk_loadPackedRaw_15bpp(&introPart4.part4Cyborg, "datas\\cyborg.vpk", kScreenBytes);
+  introPart4.part4Suicide = loadPicture15("datas\\suicide.vpk", kScreenPixels);
+  introPart4.part4Necro = loadPicture15("datas\\necro.vpk", kScreenPixels);
+  introPart4.part4Cyborg = loadPicture15("datas\\cyborg.vpk", kScreenPixels);
   introPart4.introPart4Pic1_32 = allocatePicture32("malloc failure - introPart4Pic1_32\n");
   introPart4.introPart4Pic2_32 = allocatePicture32("malloc failure - introPart4Pic2_32\n");
   introPart4.introPart4ConvertBuffer = allocatePicture32("malloc failure - introPart4ConvertBuffer\n");
