@@ -3,6 +3,10 @@
 
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/errors.h"
 #include "effects/fpu_math.h"
 #include "image/vpk.h"
@@ -68,16 +72,33 @@ void drawLayersPlain(const Layer* layers, int layerCount, int32_t phase, const u
   }
 }
 
+namespace {
+
+// sum[x] += entries[x] for the columns of a screen row, in 16 bits, eight lanes at a time.
+void addRowEntries(uint16_t* sum, const DisplacementEntry* entries) {
+  static_assert(kLayerWidth % 8 == 0);
+#if defined(__SSE2__)
+  for (int x = 0; x < kLayerWidth; x += 8) {
+    const __m128i s = _mm_load_si128(reinterpret_cast<const __m128i*>(sum + x));
+    const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries + x));
+    _mm_store_si128(reinterpret_cast<__m128i*>(sum + x), _mm_add_epi16(s, e));
+  }
+#else
+  for (int x = 0; x < kLayerWidth; ++x) sum[x] = static_cast<uint16_t>(sum[x] + entries[x]);
+#endif
+}
+
+}  // namespace
+
 void drawLayers(const Layer* layers, int layerCount, int32_t phase, const uint16_t* source, uint16_t* destination) {
   checkLayerOffsets(layers, layerCount);
   for (int y = 0; y < kLayerHeight; ++y) {
     // The sums of one screen row: consecutive entries of each map, added lane by lane in
     // 16 bits (the sum is taken mod 65536 anyway).
-    uint16_t sum[kLayerWidth];
+    alignas(16) uint16_t sum[kLayerWidth];
     for (uint16_t& s : sum) s = static_cast<uint16_t>(phase);
     for (int k = 0; k < layerCount; ++k) {
-      const DisplacementEntry* entries = layers[k].map + (layers[k].offsetX + y) * kMapSide + layers[k].offsetY;
-      for (int x = 0; x < kLayerWidth; ++x) sum[x] = static_cast<uint16_t>(sum[x] + entries[x]);
+      addRowEntries(sum, layers[k].map + (layers[k].offsetX + y) * kMapSide + layers[k].offsetY);
     }
     uint16_t* row = destination + y * kLayerWidth;
     for (int x = 0; x < kLayerWidth; ++x) row[x] = source[sum[x]];
