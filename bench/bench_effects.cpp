@@ -32,7 +32,7 @@ struct EffectBench {
   std::vector<uint16_t> work = std::vector<uint16_t>(kPixels), source256 = std::vector<uint16_t>(65536);
   std::vector<uint8_t> noiseSpecks = std::vector<uint8_t>(kPixels);
   std::vector<uint16_t> noiseGrey = std::vector<uint16_t>(kPixels);
-  std::vector<uint32_t> maps[3];
+  std::vector<vrk::DisplacementEntry> maps[3];
 
   EffectBench() {
     vrk::setScreenValues(vrk::kScreenWidth, vrk::kScreenHeight, 15);
@@ -67,7 +67,7 @@ struct EffectBench {
     for (int i = 0; i < 65536; ++i) source256[i] = static_cast<uint16_t>(vrk::rand());
     for (auto& map : maps) {
       map.resize(vrk::kMapEntries);
-      for (uint32_t& entry : map) entry = static_cast<uint32_t>(vrk::rand()) & 0xFFFF;
+      for (vrk::DisplacementEntry& entry : map) entry = static_cast<vrk::DisplacementEntry>(vrk::rand());
     }
     vrk::noiseBytes = noiseSpecks.data();
     vrk::noisePixels = noiseGrey.data();

@@ -3,6 +3,10 @@
 
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/errors.h"
 #include "effects/fpu_math.h"
 #include "image/vpk.h"
@@ -51,10 +55,6 @@ void checkLayerOffsets(const Layer* layers, int layerCount) {
   }
 }
 
-// Square tiles of the picture: a tile's map reads and picture writes stay in the cache.
-constexpr int kTile = 16;
-static_assert(kLayerWidth % kTile == 0 && kLayerHeight % kTile == 0);
-
 }  // namespace
 
 void drawLayersPlain(const Layer* layers, int layerCount, int32_t phase, const uint16_t* source,
@@ -64,34 +64,58 @@ void drawLayersPlain(const Layer* layers, int layerCount, int32_t phase, const u
     for (int y = 0; y < kLayerHeight; ++y) {
       uint32_t sum = static_cast<uint32_t>(phase);
       for (int k = 0; k < layerCount; ++k) {
-        sum += layers[k].map[(layers[k].offsetY + x) * kMapSide + layers[k].offsetX + y];
+        const int row = layers[k].offsetY + x;
+        const int column = layers[k].offsetX + y;
+        sum += layers[k].map[column * kMapSide + row];
       }
       destination[y * kLayerWidth + x] = source[sum & kSourceMask];
     }
   }
 }
 
+namespace {
+
+// sum[x] += entries[x] for the columns of a screen row, in 16 bits, eight lanes at a time.
+void addRowEntries(uint16_t* sum, const DisplacementEntry* entries) {
+  static_assert(kLayerWidth % 8 == 0);
+#if defined(__SSE2__)
+  for (int x = 0; x < kLayerWidth; x += 8) {
+    const __m128i s = _mm_load_si128(reinterpret_cast<const __m128i*>(sum + x));
+    const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries + x));
+    _mm_store_si128(reinterpret_cast<__m128i*>(sum + x), _mm_add_epi16(s, e));
+  }
+#else
+  for (int x = 0; x < kLayerWidth; ++x) sum[x] = static_cast<uint16_t>(sum[x] + entries[x]);
+#endif
+}
+
+}  // namespace
+
 void drawLayers(const Layer* layers, int layerCount, int32_t phase, const uint16_t* source, uint16_t* destination) {
   checkLayerOffsets(layers, layerCount);
   if (drawingSkipped) return;
-  for (int x0 = 0; x0 < kLayerWidth; x0 += kTile) {
-    for (int y0 = 0; y0 < kLayerHeight; y0 += kTile) {
-      for (int x = x0; x < x0 + kTile; ++x) {
-        // The sums of a column piece: consecutive map entries, added lane by lane.
-        uint32_t sum[kTile];
-        for (uint32_t& s : sum) s = static_cast<uint32_t>(phase);
-        for (int k = 0; k < layerCount; ++k) {
-          const uint32_t* entries = layers[k].map + (layers[k].offsetY + x) * kMapSide + layers[k].offsetX + y0;
-          for (int j = 0; j < kTile; ++j) sum[j] += entries[j];
-        }
-        for (int j = 0; j < kTile; ++j) destination[(y0 + j) * kLayerWidth + x] = source[sum[j] & kSourceMask];
-      }
+  for (int y = 0; y < kLayerHeight; ++y) {
+    // The sums of one screen row: consecutive entries of each map, added lane by lane in
+    // 16 bits (the sum is taken mod 65536 anyway).
+    alignas(16) uint16_t sum[kLayerWidth];
+    for (uint16_t& s : sum) s = static_cast<uint16_t>(phase);
+    for (int k = 0; k < layerCount; ++k) {
+      addRowEntries(sum, layers[k].map + (layers[k].offsetX + y) * kMapSide + layers[k].offsetY);
     }
+    uint16_t* row = destination + y * kLayerWidth;
+    for (int x = 0; x < kLayerWidth; ++x) row[x] = source[sum[x]];
   }
 }
 
-uint32_t* buildDisplacementMap(std::string_view uFileName, std::string_view vFileName, std::string_view bufferName) {
-  auto* map = static_cast<uint32_t*>(std::malloc(kMapEntries * sizeof(uint32_t)));
+void prepareDisplacementMap(const uint32_t* packed, DisplacementEntry* prepared) {
+  for (int r = 0; r < kMapSide; ++r) {
+    for (int c = 0; c < kMapSide; ++c) prepared[c * kMapSide + r] = static_cast<DisplacementEntry>(packed[r * kMapSide + c]);
+  }
+}
+
+DisplacementEntry* buildDisplacementMap(std::string_view uFileName, std::string_view vFileName,
+                                        std::string_view bufferName) {
+  auto* map = static_cast<DisplacementEntry*>(std::malloc(kMapEntries * sizeof(DisplacementEntry)));
   if (!map) fatalErrorf("malloc failure - %.*s\n", static_cast<int>(bufferName.size()), bufferName.data());
   uint8_t* palette = nullptr;
   uint8_t* u = nullptr;
@@ -107,7 +131,12 @@ uint32_t* buildDisplacementMap(std::string_view uFileName, std::string_view vFil
     std::free(map);
     throw;
   }
-  for (int i = 0; i < kMapEntries; ++i) map[i] = u[i] + static_cast<uint32_t>(v[i]) * 256;
+  for (int r = 0; r < kMapSide; ++r) {
+    for (int c = 0; c < kMapSide; ++c) {
+      const int i = r * kMapSide + c;
+      map[c * kMapSide + r] = static_cast<DisplacementEntry>(u[i] + v[i] * 256);
+    }
+  }
   std::free(u);
   std::free(v);
   return map;

@@ -37,22 +37,34 @@ void advanceOscillators(int32_t& phase);
 // The offsets of this frame from the counters.
 void computeOffsets(const OffsetAmplitudes& amplitudes);
 
+// A displacement map as drawLayers reads it: 512 x 512 packed positions v * 256 + u, kept
+// to 16 bits (the sums are taken mod 65536) and stored transposed, so that consecutive
+// screen columns read consecutive entries: the entry of map row r, column c is at
+// c * 512 + r. prepareDisplacementMap makes one from the map as stored in the files.
+using DisplacementEntry = uint16_t;
+
 struct Layer {
-  const uint32_t* map;  // 512x512 packed positions v * 256 + u
-  int offsetX;          // added to the screen row: the map column
-  int offsetY;          // added to the screen column: the map row
+  const DisplacementEntry* map;  // a prepared map
+  int offsetX;                   // added to the screen row: the map column
+  int offsetY;                   // added to the screen column: the map row
 };
 
 // destination[y * 320 + x] = source[(sum of map entries + phase) mod 65536] over the 320x240
-// picture, column by column. Every layer's offsets must keep it inside its map.
-// Drawn in square tiles; drawLayersPlain is the reference loop, column by column.
+// picture; the entry of layer k for screen (x, y) is at map row offsetY + x, column
+// offsetX + y. Every layer's offsets must keep it inside its map.
+// drawLayers sums a screen row's entries eight lanes at a time; drawLayersPlain is the
+// reference loop, pixel by pixel.
 void drawLayers(const Layer* layers, int layerCount, int32_t phase, const uint16_t* source, uint16_t* destination);
 void drawLayersPlain(const Layer* layers, int layerCount, int32_t phase, const uint16_t* source,
                      uint16_t* destination);
 
-// A map from two 512x512 8-bit packed pictures (u and v; palettes discarded): entry i =
-// u[i] + v[i] * 256. A new buffer from malloc (the caller owns it); bufferName names it in
-// the allocation failure message.
-uint32_t* buildDisplacementMap(std::string_view uFileName, std::string_view vFileName, std::string_view bufferName);
+// The prepared map of a 512x512 row-major map of packed positions (packed[r * 512 + c]).
+void prepareDisplacementMap(const uint32_t* packed, DisplacementEntry* prepared);
+
+// A prepared map from two 512x512 8-bit packed pictures (u and v; palettes discarded): the
+// entry of row r, column c = u[i] + v[i] * 256 with i = r * 512 + c. A new buffer from malloc
+// (the caller owns it); bufferName names it in the allocation failure message.
+DisplacementEntry* buildDisplacementMap(std::string_view uFileName, std::string_view vFileName,
+                                        std::string_view bufferName);
 
 }  // namespace vrk

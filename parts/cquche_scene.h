@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "effects/displacement.h"
 #include "engine/scene.h"
 
 namespace vrk {
@@ -14,9 +15,9 @@ struct CqucheSceneState {
   Scene cqucheScene;                 // the part's scene record
   uint16_t* cqucheSource = nullptr;  // "bizarmap", RGB555 256 x 256: the background's source picture
   uint16_t* cqucheDesign = nullptr;  // "design", RGB555 320 x 200
-  uint32_t* tete_table1 = nullptr;   // head map 1, 512 x 512 packed positions
-  uint32_t* tete_table2 = nullptr;   // head map 2
-  uint32_t* tete_table3 = nullptr;   // head map 3, from music position 3
+  DisplacementEntry* tete_table1 = nullptr;  // head map 1, 512 x 512 packed positions, prepared
+  DisplacementEntry* tete_table2 = nullptr;  // head map 2
+  DisplacementEntry* tete_table3 = nullptr;  // head map 3, from music position 3
   int32_t cquchePhase2 = 0;          // 1 once music position 3 was seen: background uses map 3
   int32_t cqucheLayerPhase = 0;      // this part's oscillator phase, ticks
 };

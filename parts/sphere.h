@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/constants.h"
+#include "effects/displacement.h"
 
 namespace vrk {
 
@@ -24,7 +25,7 @@ struct SphereState {
   uint16_t* sphereBack1 = nullptr;     // "sphbck1", shown for records 1-199
   uint16_t* sphereBack2 = nullptr;     // "sphbck2", shown for records 401-599
   uint16_t* sphereBack4 = nullptr;     // "sphbck4", shown for records 201-399
-  uint32_t* sphere_table1 = nullptr;   // 512x512 displacement map from "x8" and "y8"
+  DisplacementEntry* sphere_table1 = nullptr;  // prepared 512x512 displacement map from "x8" and "y8"
   uint16_t* sphereBouleMap = nullptr;  // "boulemap", 256x256 RGB555 source of the background
 };
 extern SphereState spherePart;  // the one instance

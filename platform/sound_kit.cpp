@@ -20,6 +20,7 @@ namespace vrk {
 
 struct KitModule {
   openmpt_module* mod = nullptr;  // libopenmpt player of the module
+  bool heard = true;              // mixed with the full interpolation filter
 };
 
 struct KitPlay {
@@ -27,6 +28,12 @@ struct KitPlay {
 };
 
 namespace {
+
+// Interpolation filter taps: the full filter for music someone hears, the nearest sample
+// for music nobody hears. The filter only shapes the samples; the play position (order,
+// row, tick) advances by the same frames whatever it is, and no mixer state depends on it.
+constexpr int kHeardFilterTaps = 4;
+constexpr int kUnheardFilterTaps = 1;
 
 constexpr int kSnapshotCount = 1024;   // play positions remembered for latency compensation
 constexpr int kDeviceChunkFrames = 128;  // frames rendered between two remembered positions
@@ -98,6 +105,14 @@ void rememberPosition() {
   pageNoteMusicPosition(s.frame, s.position, s.row);
 }
 
+// Chooses the module's filter for rendering heard or unheard music.
+void setHeard(KitModule* module, bool heard) {
+  if (module->heard == heard) return;
+  module->heard = heard;
+  openmpt_module_set_render_param(module->mod, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH,
+                                  heard ? kHeardFilterTaps : kUnheardFilterTaps);
+}
+
 // Renders frames of the playing module (silence when none), in stereo.
 void renderFrames(int16_t* stereo, int frames, bool remember) {
   int done = 0;
@@ -123,6 +138,7 @@ void deviceRender(int16_t* stereo, int frames) {
     std::fill(stereo, stereo + static_cast<size_t>(frames) * 2, int16_t{0});
     return;
   }
+  if (gKit.playing) setHeard(gKit.play.module, true);
   renderFrames(stereo, frames, true);
 }
 
@@ -222,7 +238,7 @@ KitModule* kitLoadModule(const char* fileName) {
     fail(kKitErrorBadModule);
     return nullptr;
   }
-  openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH, 4);
+  openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH, kHeardFilterTaps);
   // No dither noise in the 16-bit output: equal runs render equal samples.
   openmpt_module_ctl_set_integer(mod, "dither", 0);
   gKit.modules.push_back(new KitModule{mod});
@@ -337,6 +353,8 @@ void kitTick() {
     const uint64_t frames = gKit.accumulator / rate;
     gKit.accumulator -= frames * rate;
     gKit.scratch.resize(static_cast<size_t>(frames) * 2);
+    // Without a tap the ticks' music goes nowhere: only its play position matters.
+    if (gKit.playing) setHeard(gKit.play.module, gKit.tap != nullptr);
     renderFrames(gKit.scratch.data(), static_cast<int>(frames), gKit.device != nullptr);
     if (gKit.tap) gKit.tap(gKit.scratch.data(), static_cast<int>(frames));
   }

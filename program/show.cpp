@@ -14,6 +14,13 @@
 #include "runtime/music.h"
 #include "video/framebuffer.h"
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION do {} while (0)
+#define CALLGRIND_STOP_INSTRUMENTATION do {} while (0)
+#endif
+
 namespace vrk {
 namespace {
 
@@ -226,7 +233,12 @@ void runShow(const ShowStart& start) {
     const int64_t frames = platformFramesPresented();
     const double seconds = start.stepTimes ? processorSeconds() : 0.0;
     drawingSkipped = step.kind == StepKind::Run && presentationSuspended();
+    // Under callgrind started with --instr-atstart=no, only the start part's run step is
+    // counted (scripts/bench-instructions.sh); no-ops otherwise.
+    const bool counted = step.kind == StepKind::Run && part == start.part && start.part > 1;
+    if (counted) CALLGRIND_START_INSTRUMENTATION;
     runShowStep(step);
+    if (counted) CALLGRIND_STOP_INSTRUMENTATION;
     drawingSkipped = false;
     if (start.stepTimes) {
       start.stepTimes->push_back({&step, platformTicks() - ticks, platformFramesPresented() - frames,

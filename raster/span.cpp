@@ -1,6 +1,8 @@
 // The span loops: fetch, look up, store, step.
 #include "raster/span.h"
 
+#include <cstring>
+
 #include "raster/raster_math.h"
 #include "video/pixel_kernels.h"
 
@@ -52,6 +54,16 @@ struct TexelStepper {
 
 constexpr int kAddBlock = 8;  // texels fetched before one eight-pixel add
 
+// The texels of the last kAddBlock pixels of a span whose whole blocks are done, block
+// holding the last of them: its final kAddBlock - fresh texels, then fresh new ones.
+// Rewrites block in place and returns it.
+const uint16_t* lastEightTexels(uint16_t (&block)[kAddBlock], int32_t fresh, TexelStepper& stepper) {
+  const int kept = kAddBlock - fresh;
+  for (int k = 0; k < kept; ++k) block[k] = block[fresh + k];
+  for (int k = kept; k < kAddBlock; ++k) block[k] = stepper.next();
+  return block;
+}
+
 }  // namespace
 
 void spanTextureAddPlain(const TextureSpan& span) {
@@ -62,13 +74,24 @@ void spanTextureAddPlain(const TextureSpan& span) {
 void spanTextureAdd(const TextureSpan& span) {
   TexelStepper texture(span);
   uint16_t* destination = span.destination;
+  const int32_t count = span.count;
+  if (count < kAddBlock) {
+    for (int32_t i = 0; i < count; ++i) destination[i] = addPixel(destination[i], texture.next());
+    return;
+  }
+  // The last eight pixels as they are before any is written: the pixels past the whole
+  // blocks are added as one more block that ends where the span ends.
+  uint16_t tail[kAddBlock];
+  std::memcpy(tail, destination + count - kAddBlock, sizeof tail);
+  uint16_t block[kAddBlock];
   int32_t i = 0;
-  for (; i + kAddBlock <= span.count; i += kAddBlock) {
-    uint16_t block[kAddBlock];
+  for (; i + kAddBlock <= count; i += kAddBlock) {
     for (uint16_t& texel : block) texel = texture.next();
     addEightPixels(destination + i, block);
   }
-  for (; i < span.count; ++i) destination[i] = addPixel(destination[i], texture.next());
+  if (i == count) return;
+  addEightPixels(tail, lastEightTexels(block, count - i, texture));
+  std::memcpy(destination + count - kAddBlock, tail, sizeof tail);
 }
 
 void spanTextureAddEnvPlain(const TextureSpan& texture, const TextureSpan& environment) {
@@ -81,14 +104,26 @@ void spanTextureAddEnv(const TextureSpan& texture, const TextureSpan& environmen
   TexelStepper first(texture);
   TexelStepper second(environment);
   uint16_t* destination = texture.destination;
-  int32_t i = 0;
-  for (; i + kAddBlock <= texture.count; i += kAddBlock) {
-    uint16_t block[kAddBlock];
-    for (int k = 0; k < kAddBlock; ++k) destination[i + k] = first.next();
-    for (uint16_t& texel : block) texel = second.next();
-    addEightPixels(destination + i, block);
+  const int32_t count = texture.count;
+  if (count < kAddBlock) {
+    for (int32_t i = 0; i < count; ++i) destination[i] = addPixel(first.next(), second.next());
+    return;
   }
-  for (; i < texture.count; ++i) destination[i] = addPixel(first.next(), second.next());
+  // Nothing is read from the destination: the pixels past the whole blocks are written as
+  // one more block that ends where the span ends.
+  uint16_t firstBlock[kAddBlock], secondBlock[kAddBlock];
+  int32_t i = 0;
+  for (; i + kAddBlock <= count; i += kAddBlock) {
+    for (uint16_t& texel : firstBlock) texel = first.next();
+    for (uint16_t& texel : secondBlock) texel = second.next();
+    std::memcpy(destination + i, firstBlock, sizeof firstBlock);
+    addEightPixels(destination + i, secondBlock);
+  }
+  if (i == count) return;
+  uint16_t* end = destination + count - kAddBlock;
+  const int32_t fresh = count - i;
+  std::memcpy(end, lastEightTexels(firstBlock, fresh, first), sizeof firstBlock);
+  addEightPixels(end, lastEightTexels(secondBlock, fresh, second));
 }
 
 void spanTextureMask(const TextureSpan& span) {

@@ -251,11 +251,12 @@ inline Run strokeRun(const Stroke& s, int32_t current) {
 // to 31 the touches of a pixel are added up first: the channels saturate at 31, so k touches
 // of intensity i give what one touch of k x i gives. The runs of a few strokes lying side by
 // side are then written in one pass over the columns they cover.
-void touchRuns(const PixelRect& rect, int32_t y, Run* runs, int count) {
+template <int kCount>
+void touchRuns(const PixelRect& rect, int32_t y, Run* runs) {
   if (y < rect.rowMin || y >= rect.rowEnd) return;
   const int32_t intensity = lineIntensity;
   int32_t lo = rect.colEnd, hi = rect.colMin - 1;
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < kCount; ++i) {
     Run& run = runs[i];
     run.first = std::max(run.first, rect.colMin);
     run.last = std::min(run.last, rect.colEnd - 1);
@@ -264,56 +265,64 @@ void touchRuns(const PixelRect& rect, int32_t y, Run* runs, int count) {
     hi = std::max(hi, run.last);
   }
   if (intensity < 0 || intensity > 31 || hi - lo >= kLongRun) {
-    for (int i = 0; i < count; ++i) touchRun(rect, y, runs[i].first, runs[i].last);
+    for (int i = 0; i < kCount; ++i) touchRun(rect, y, runs[i].first, runs[i].last);
     return;
   }
   uint16_t* row = backBufferRow(y);
   bool same = true;
-  for (int i = 1; i < count; ++i) same = same && runs[i].first == runs[0].first && runs[i].last == runs[0].last;
+  for (int i = 1; i < kCount; ++i) same = same && runs[i].first == runs[0].first && runs[i].last == runs[0].last;
   if (same) {
     // Strokes closer than a pixel mostly cover the same columns.
-    const int32_t sum = count * intensity;
+    const int32_t sum = kCount * intensity;
     for (int32_t x = lo; x <= hi; ++x) row[x] = addLineIntensity(row[x], sum);
     return;
   }
+  // The touches of each column from where the runs begin and end: +1 at a run's first
+  // column, -1 after its last (the columns lo..hi are fewer than kLongRun).
+  int32_t change[kLongRun + 1] = {};
+  for (int i = 0; i < kCount; ++i) {
+    if (runs[i].first > runs[i].last) continue;
+    ++change[runs[i].first - lo];
+    --change[runs[i].last + 1 - lo];
+  }
+  int32_t touches = 0;
   for (int32_t x = lo; x <= hi; ++x) {
-    int32_t touches = 0;
-    for (int i = 0; i < count; ++i) touches += runs[i].first <= x && x <= runs[i].last;
+    touches += change[x - lo];
     if (touches != 0) row[x] = addLineIntensity(row[x], touches * intensity);
   }
 }
 
-// Draws count strokes from (x0[i], y0) to (x1[i], y1) inside rect, the view rectangle of the
+// Draws kCount strokes from (x0[i], y0) to (x1[i], y1) inside rect, the view rectangle of the
 // caller, walking their rows together. Every touch adds the same intensity, so the result
 // does not depend on the order in which the strokes touch a pixel.
-void spanLinesIn(const PixelRect& rect, const float* x0, const float* x1, int count, float y0, float y1) {
-  fillerCalls += static_cast<uint32_t>(count);
+template <int kCount>
+void spanLinesIn(const PixelRect& rect, const float* x0, const float* x1, float y0, float y1) {
+  fillerCalls += static_cast<uint32_t>(kCount);
   const float firstRow = std::ceil(y0);
   const int32_t y = truncToInt(firstRow);
   const int32_t rows = truncToInt(std::ceil(y1) - firstRow);
   if (rows < 1) {
-    for (int i = 0; i < count; ++i) shortSpanLine(rect, y, x0[i], x1[i]);
+    for (int i = 0; i < kCount; ++i) shortSpanLine(rect, y, x0[i], x1[i]);
     return;
   }
-  constexpr int kMaxStrokes = 3;
-  Stroke strokes[kMaxStrokes];
-  for (int i = 0; i < count; ++i) strokes[i] = startStroke(x0[i], y0, x1[i], y1, firstRow);
+  Stroke strokes[kCount];
+  for (int i = 0; i < kCount; ++i) strokes[i] = startStroke(x0[i], y0, x1[i], y1, firstRow);
   for (int32_t r = 0; r < rows && y + r < rect.rowEnd; ++r) {
-    Run runs[kMaxStrokes];
-    for (int i = 0; i < count; ++i) {
+    Run runs[kCount];
+    for (int i = 0; i < kCount; ++i) {
       Stroke& s = strokes[i];
       const int32_t current = truncToInt(s.x);
       runs[i] = strokeRun(s, current);
       s.previous = current;
       s.x += s.slope;
     }
-    touchRuns(rect, y + r, runs, count);
+    touchRuns<kCount>(rect, y + r, runs);
   }
 }
 
 // drawSpanLine inside rect, the view rectangle of the caller.
 void spanLineIn(const PixelRect& rect, float x0, float y0, float x1, float y1) {
-  spanLinesIn(rect, &x0, &x1, 1, y0, y1);
+  spanLinesIn<1>(rect, &x0, &x1, y0, y1);
 }
 
 // Cuts the segment to the view rectangle shrunk by one pixel; false when nothing is left.
@@ -337,7 +346,7 @@ void drawThickLine(float x0, float y0, float x1, float y1) {
   if (!clipThickLine(x0, y0, x1, y1)) return;
   const float starts[] = {x0, x0 + wireOffset, x0 - wireOffset};
   const float ends[] = {x1, x1 + wireOffset, x1 - wireOffset};
-  spanLinesIn(viewPixelRect(), starts, ends, 3, y0, y1);
+  spanLinesIn<3>(viewPixelRect(), starts, ends, y0, y1);
 }
 
 void drawThickLinePlain(float x0, float y0, float x1, float y1) {

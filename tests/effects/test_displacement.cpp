@@ -25,12 +25,15 @@ class Displacement : public ::testing::Test {
 };
 
 TEST_F(Displacement, LayerSums) {
-  std::vector<uint32_t> zero(kMapEntries, 0), one(kMapEntries, 0), two(kMapEntries, 0);
+  std::vector<uint32_t> packedOne(kMapEntries, 0), packedTwo(kMapEntries, 0);
   // Layer offsets (5, 7): the entry for screen (x 3, y 2) is at map row 7 + 3, column 5 + 2.
-  one[(7 + 3) * kMapSide + (5 + 2)] = 1234;
-  two[(100 + 3) * kMapSide + (200 + 2)] = 0x00FF;
-  one[(7 + 3) * kMapSide + (5 + 3)] = 0x0001;  // pairs with the 0x00FF below for (3, 3)
-  two[(100 + 3) * kMapSide + (200 + 3)] = 0x00FF;
+  packedOne[(7 + 3) * kMapSide + (5 + 2)] = 1234;
+  packedTwo[(100 + 3) * kMapSide + (200 + 2)] = 0x00FF;
+  packedOne[(7 + 3) * kMapSide + (5 + 3)] = 0x0001;  // pairs with the 0x00FF below for (3, 3)
+  packedTwo[(100 + 3) * kMapSide + (200 + 3)] = 0x00FF;
+  std::vector<DisplacementEntry> zero(kMapEntries, 0), one(kMapEntries), two(kMapEntries);
+  prepareDisplacementMap(packedOne.data(), one.data());
+  prepareDisplacementMap(packedTwo.data(), two.data());
 
   struct Case {
     const char* name;
@@ -64,13 +67,13 @@ TEST_F(Displacement, LayerSums) {
   EXPECT_THROW(drawLayers(outside, 1, 0, source_.data(), out.data()), FatalError);
 }
 
-// The tiled drawing against the column-by-column reference: random maps, one to four layers
-// at random offsets (the edges of the allowed range included), random phases.
-TEST_F(Displacement, TiledLayersMatchTheReference) {
+// The row-by-row drawing against the pixel-by-pixel reference: random maps, one to four
+// layers at random offsets (the edges of the allowed range included), random phases.
+TEST_F(Displacement, FastLayersMatchTheReference) {
   std::mt19937 rng(99);
-  std::vector<std::vector<uint32_t>> maps(4, std::vector<uint32_t>(kMapEntries));
+  std::vector<std::vector<DisplacementEntry>> maps(4, std::vector<DisplacementEntry>(kMapEntries));
   for (auto& map : maps) {
-    for (uint32_t& entry : map) entry = static_cast<uint32_t>(rng());
+    for (DisplacementEntry& entry : map) entry = static_cast<DisplacementEntry>(rng());
   }
   std::vector<uint16_t> fast(kLayerWidth * kLayerHeight), plain(kLayerWidth * kLayerHeight);
   for (int round = 0; round < 12; ++round) {
@@ -135,9 +138,12 @@ TEST_F(Displacement, MapFromTwoPackedPictures) {
   }
   writeVpkFile((dir / "x8.vpk").string(), packVpk8(u.data(), kMapEntries, palette.data(), 512, 512), VpkCompression::Gzip);
   writeVpkFile((dir / "y8.vpk").string(), packVpk8(v.data(), kMapEntries, palette.data(), 512, 512), VpkCompression::Gzip);
-  uint32_t* map = buildDisplacementMap((dir / "x8.vpk").string(), (dir / "y8.vpk").string(), "sphere_table1");
+  DisplacementEntry* map = buildDisplacementMap((dir / "x8.vpk").string(), (dir / "y8.vpk").string(), "sphere_table1");
+  // Stored transposed: row r, column c at c * 512 + r.
   EXPECT_EQ(map[0], 0u);
   EXPECT_EQ(map[513], 1u + 1u * 256);
+  EXPECT_EQ(map[2 * kMapSide + 1], 2u + 1u * 256);   // row 1, column 2: u = 514 mod 256
+  EXPECT_EQ(map[1 * kMapSide + 2], 1u + 2u * 256);   // row 2, column 1: u = 1025 mod 256
   EXPECT_EQ(map[kMapEntries - 1], 255u + 255u * 256);
   std::free(map);
 

@@ -1,4 +1,4 @@
-// The sound kit's set-up screen, the audio device's latency and the window's keys, with a
+// The sound kit's set-up screen, the audio device's latency, unheard music and the window's keys, with a
 // scripted display and a device pulled by hand.
 #include <gtest/gtest.h>
 
@@ -158,6 +158,46 @@ TEST_F(SoundKit, DeviceReportsThePositionBeingHeard) {
   }
   waitRetrace();  // with a device, ticks render nothing themselves
   EXPECT_EQ(kitRenderedFrames(), static_cast<uint64_t>(pulled));
+}
+
+// Music nobody hears is mixed more cheaply; its play position must advance exactly as the
+// heard music's, and a tap installed later must receive exactly the heard music's samples.
+std::vector<int16_t> tapped;
+void keepTapped(const int16_t* stereo, int frames) { tapped.insert(tapped.end(), stereo, stereo + frames * 2); }
+
+TEST_F(SoundKit, UnheardMusicKeepsPositionsAndLaterSamples) {
+  constexpr int kTicks = 1400;      // past several rows and patterns of the fixture
+  constexpr int kTapFrom = 700;
+  struct Run {
+    std::vector<uint32_t> statuses;  // position, pattern, row of every tick
+    std::vector<int16_t> samples;    // tapped from kTapFrom on
+  };
+  auto run = [&](bool tapAlways) {
+    Run result;
+    resetShowState();
+    EXPECT_EQ(prepareWith(nullptr), "");
+    playModule();
+    tapped.clear();
+    setKitAudioTap(tapAlways ? keepTapped : nullptr);
+    for (int tick = 0; tick < kTicks; ++tick) {
+      if (tick == kTapFrom) {
+        tapped.clear();
+        setKitAudioTap(keepTapped);
+      }
+      waitRetrace();
+      pollMusicStatus();
+      result.statuses.insert(result.statuses.end(), {musicPosition, musicPattern, musicRow});
+    }
+    setKitAudioTap(nullptr);
+    result.samples = tapped;
+    return result;
+  };
+  const Run heard = run(true);
+  const Run unheardFirst = run(false);
+  EXPECT_EQ(heard.statuses, unheardFirst.statuses);
+  ASSERT_FALSE(heard.samples.empty());
+  EXPECT_EQ(heard.samples, unheardFirst.samples);
+  EXPECT_NE(heard.statuses.back(), heard.statuses[2]);  // the row moved
 }
 
 TEST_F(SoundKit, ClosedWindowHoldsEscape) {
