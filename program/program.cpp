@@ -12,6 +12,7 @@
 #include "core/timer.h"
 #include "platform/retrace.h"
 #include "platform/sound_kit.h"
+#include "platform/video_formats.h"
 #include "program/sector_mode.h"
 #include "program/show.h"
 #include "runtime/command_line.h"
@@ -118,6 +119,9 @@ bool extractModernOptions(std::vector<std::string>& args, ModernOptions& options
         return false;
       }
       options.capture = value;
+    } else if (name == "--capture-codec") {
+      if (!takeValue()) return false;
+      options.captureCodec = value;
     } else if (name == "--capture-scale") {
       if (!takeScale(options.captureScale)) return false;
     } else if (name == "--part") {
@@ -188,10 +192,10 @@ std::string modernHelpText() {
          "  --hold KEY@FROM[-TO]  hold KEY from tick FROM (to tick TO) since start-up;\n"
          "                     KEY: escape, backspace, enter, space, tab, up, down, left,\n"
          "                     right, a letter, a digit, or a scan code of two digits or more\n"
-         "  --capture FILE     record the show with its music into FILE.mkv (lossless:\n"
-         "                     FFV1 RGB, FLAC), FILE.mp4 (H.264, AAC) or FILE.webm (VP9,\n"
-         "                     Opus), one picture per tick at 70 frames per second;\n"
-         "                     implies --headless\n"
+         "  --capture FILE     record the show with its music into FILE, one picture per\n"
+         "                     tick at 70 frames per second; implies --headless. FILE ends in\n" +
+         captureFormatsHelp("                       ") +
+         "  --capture-codec NAME  another video codec of the file's format (listed above)\n"
          "  --capture DIR      write every presented frame as DIR/<tick>.png\n"
          "  --capture-scale N  video pictures N times larger, crisp pixels (default 1)\n"
          "  --list-parts       print the parts in order with the tick each starts at\n"
@@ -204,6 +208,18 @@ std::string modernHelpText() {
          "\n"
          "Keys in the window: F11 or Alt+Enter fullscreen, F12 saves the frame shown as\n"
          "vrk-<tick>.png in the data folder, Pause stops and restarts the show and its music.\n";
+}
+
+std::string captureFormatsHelp(const std::string& indent) {
+  std::string text;
+  for (const VideoFormat& row : videoFormats()) {
+    if (videoFormatOf(row.extension) != &row) continue;  // the extension's default only
+    char extension[16];
+    std::snprintf(extension, sizeof extension, "%-7s", row.extension);
+    text += indent + extension + row.summary + "\n";
+    text += indent + "       codecs: " + videoCodecList(row.extension) + "\n";
+  }
+  return text;
 }
 
 void installFatalCleanup() { setFatalCleanup(cleanUpBeforeReport); }

@@ -20,6 +20,7 @@ struct ModernOptions {
   std::vector<KeyHold> holds;    // --hold KEY@FROM[-TO], repeatable
   std::string capture;           // --capture DIR or FILE.mkv, .mp4, .webm
   int captureScale = 1;          // --capture-scale N: video pictures N times larger
+  std::string captureCodec;      // --capture-codec NAME: another video encoder of the format
   std::string frameHashFile;     // --frame-hashes FILE
   std::string stepTimesFile;     // --step-times FILE
   bool listParts = false;        // --list-parts
@@ -35,6 +36,10 @@ bool extractModernOptions(std::vector<std::string>& args, ModernOptions& options
 
 // The text of --help-all.
 std::string modernHelpText();
+// The capture file formats for a help text, from the one table the capture reads: per
+// extension a line with what the file holds, then one with its video codecs (the default
+// first), each line starting with indent.
+std::string captureFormatsHelp(const std::string& indent);
 
 // Start-up as the show's command line gives it: the command line, the initialisation
 // script, the first music module (which starts the sound system), the engine and the
