@@ -68,6 +68,7 @@ class Encoder {
     av_frame_free(&picture_);
     av_frame_free(&sound_);
     av_packet_free(&packet_);
+    av_packet_free(&lastPacket_);
     sws_freeContext(toYuv_);
   }
 
@@ -84,25 +85,34 @@ class Encoder {
     status = avio_open(&output_->pb, path_.c_str(), AVIO_FLAG_WRITE);
     if (status < 0) return failWrite(status);
     packet_ = av_packet_alloc();
+    lastPacket_ = av_packet_alloc();
     picture_ = av_frame_alloc();
     sound_ = av_frame_alloc();
-    if (!packet_ || !picture_ || !sound_) return fail("out of memory");
+    if (!packet_ || !lastPacket_ || !picture_ || !sound_) return fail("out of memory");
     return true;
   }
 
-  // The frame shown from tick on; the ticks since the last frame show that one again.
+  // The frame shown from tick on; the ticks since the last frame show that one again, and
+  // so does a frame equal to the last.
   bool addFrame(int64_t tick, const uint8_t* pixels, int width, int height, int bpp) {
+    const size_t bytes = static_cast<size_t>(width) * height * 2;
     if (!started_) {
       if (!start(width * scale_, height * scale_)) return false;
       firstTick_ = tick;
     } else {
       for (int64_t t = lastTick_ + 1; t < tick; ++t) {
-        if (!encodePicture(t)) return false;
+        if (!repeatPicture(t)) return false;
+      }
+      lastTick_ = tick;
+      if (bpp == lastBpp_ && bytes == lastFrame_.size() && std::equal(pixels, pixels + bytes, lastFrame_.begin())) {
+        return repeatPicture(tick);
       }
     }
+    lastTick_ = tick;
+    lastBpp_ = bpp;
+    lastFrame_.assign(pixels, pixels + bytes);
     if (av_frame_make_writable(picture_) < 0) return fail("out of memory");
     fillPicture(pixels, width, height, bpp);
-    lastTick_ = tick;
     return encodePicture(tick);
   }
 
@@ -184,6 +194,10 @@ class Encoder {
     av_dict_free(&settings);
     if (status < 0) return fail(std::string("cannot start the ") + format_.video + " encoder: " + avError(status));
     if (avcodec_parameters_from_context(videoStream_->codecpar, video_) < 0) return fail("out of memory");
+    // Each picture in a packet of its own, at once, decoded without the others.
+    const AVCodecDescriptor* kind = avcodec_descriptor_get(video_->codec_id);
+    packetsStandAlone_ = kind && (kind->props & AV_CODEC_PROP_INTRA_ONLY) &&
+                         !(video_->codec->capabilities & AV_CODEC_CAP_DELAY);
     videoStream_->time_base = video_->time_base;
     videoStream_->avg_frame_rate = video_->framerate;
     picture_->format = video_->pix_fmt;
@@ -273,6 +287,16 @@ class Encoder {
     return encode(video_, videoStream_, picture_);
   }
 
+  // The current picture again at tick: the last packet of an encoder whose pictures stand
+  // alone is written again (the same bytes decode to the same picture), others encode it.
+  bool repeatPicture(int64_t tick) {
+    if (!lastPacket_->data) return encodePicture(tick);
+    if (av_packet_ref(packet_, lastPacket_) < 0) return fail("out of memory");
+    packet_->pts = packet_->dts = tick - firstTick_;
+    packet_->duration = 1;
+    return writePacket(video_, videoStream_);
+  }
+
   bool encodeAudio(const int16_t* stereo, int frames) {
     av_frame_unref(sound_);
     sound_->nb_samples = frames;
@@ -319,11 +343,20 @@ class Encoder {
       status = avcodec_receive_packet(context, packet_);
       if (status == AVERROR(EAGAIN) || status == AVERROR_EOF) return true;
       if (status < 0) return fail("cannot encode into " + path_ + ": " + avError(status));
-      av_packet_rescale_ts(packet_, context->time_base, stream->time_base);
-      packet_->stream_index = stream->index;
-      status = av_interleaved_write_frame(output_, packet_);
-      if (status < 0) return failWrite(status);
+      if (context == video_ && packetsStandAlone_ && (packet_->flags & AV_PKT_FLAG_KEY)) {
+        av_packet_unref(lastPacket_);
+        if (av_packet_ref(lastPacket_, packet_) < 0) return fail("out of memory");
+      }
+      if (!writePacket(context, stream)) return false;
     }
+  }
+
+  // Writes packet_ (times in the encoder's time base) into the stream.
+  bool writePacket(AVCodecContext* context, AVStream* stream) {
+    av_packet_rescale_ts(packet_, context->time_base, stream->time_base);
+    packet_->stream_index = stream->index;
+    const int status = av_interleaved_write_frame(output_, packet_);
+    return status >= 0 || failWrite(status);
   }
 
   const VideoFormat& format_;
@@ -340,6 +373,10 @@ class Encoder {
   AVFrame* picture_ = nullptr;          // the picture being encoded, kept for the ticks after it
   AVFrame* sound_ = nullptr;            // the audio frame being encoded
   AVPacket* packet_ = nullptr;          // encoder output
+  AVPacket* lastPacket_ = nullptr;      // the last picture's packet, when it can stand for a repeat
+  bool packetsStandAlone_ = false;      // the encoder's packets can be written again as repeats
+  std::vector<uint8_t> lastFrame_;      // the last frame's pixels, to know a repeat
+  int lastBpp_ = 0;                     // and its depth
   SwsContext* toYuv_ = nullptr;         // packed RGB to the encoder's planes, when it needs them
   std::vector<uint8_t> rgb_;            // enlarged packed RGB picture, input of toYuv_
   std::vector<uint32_t> row_;           // one enlarged row as 0x00RRGGBB
