@@ -11,6 +11,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <png.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -40,37 +43,50 @@ struct Decoded {
   AVRational frameRate{0, 1};
   double seconds = 0;                 // the container's duration
   std::vector<uint64_t> frameHashes;  // of each decoded picture's planes
-  std::vector<uint64_t> rgb555Hashes; // of each picture as the show's RGB555 words (--frame-hashes)
+  std::vector<uint64_t> rgbHashes;    // of each picture as packed 8-bit RGB
   std::vector<int16_t> samples;       // interleaved stereo
   int sampleRate = 0;
   std::string error;
 };
 
-// The decoded picture back in the show's RGB555 (the top five bits of each 8-bit channel),
-// hashed as --frame-hashes hashes a frame.
-uint64_t hashAsRgb555(const AVFrame* frame) {
+// The decoded picture as packed 8-bit RGB, hashed.
+uint64_t hashAsRgb(const AVFrame* frame) {
   SwsContext* toRgb = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                                      frame->width, frame->height, AV_PIX_FMT_RGB24,
                                      SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
-  const size_t count = static_cast<size_t>(frame->width) * frame->height;
-  std::vector<uint8_t> rgb(count * 3);
+  std::vector<uint8_t> rgb(static_cast<size_t>(frame->width) * frame->height * 3);
   uint8_t* planes[1] = {rgb.data()};
   const int strides[1] = {frame->width * 3};
   sws_scale(toRgb, frame->data, frame->linesize, 0, frame->height, planes, strides);
   sws_freeContext(toRgb);
-  std::vector<uint8_t> words(count * 2);
-  for (size_t i = 0; i < count; ++i) {
-    const unsigned word = ((rgb[i * 3] >> 3) << 10) | ((rgb[i * 3 + 1] >> 3) << 5) | (rgb[i * 3 + 2] >> 3);
-    words[i * 2] = static_cast<uint8_t>(word);
-    words[i * 2 + 1] = static_cast<uint8_t>(word >> 8);
+  return hashFrame(rgb.data(), rgb.size());
+}
+
+// The pictures of a PNG capture as packed 8-bit RGB, hashed, one per tick from the first
+// frame's to the last frame's: a frame shows until the next.
+std::vector<uint64_t> pngHashesPerTick(const fs::path& dir) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  std::vector<uint64_t> hashes;
+  for (size_t i = 0; i < files.size(); ++i) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, files[i].c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    const int64_t tick = std::stoll(files[i].stem().string());
+    const int64_t until = i + 1 < files.size() ? std::stoll(files[i + 1].stem().string()) : tick + 1;
+    hashes.insert(hashes.end(), static_cast<size_t>(until - tick), hashFrame(rgb.data(), rgb.size()));
   }
-  return hashFrame(words.data(), words.size());
+  return hashes;
 }
 
 void takeFrames(AVCodecContext* codec, AVFrame* frame, Decoded& out) {
   while (avcodec_receive_frame(codec, frame) == 0) {
     if (codec->codec_type == AVMEDIA_TYPE_VIDEO) {
-      out.rgb555Hashes.push_back(hashAsRgb555(frame));
+      out.rgbHashes.push_back(hashAsRgb(frame));
       std::vector<uint8_t> bytes;
       for (int plane = 0; plane < AV_NUM_DATA_POINTERS && frame->data[plane]; ++plane) {
         const int rowBytes = frame->format == AV_PIX_FMT_0RGB32 ? frame->width * 4 : frame->width;
@@ -192,26 +208,29 @@ TEST(VideoCapture, EqualRunsDecodeEquallyWithTheMusicAsLongAsThePictures) {
   EXPECT_EQ(first.samples, runs[1].samples);
 }
 
-// Every lossless video codec of the table gives back, tick by tick, the very frames the show
-// drew, with the same music.
+// Every lossless video codec of the table gives back, tick by tick, the very pictures of
+// the PNG frames of the same run (the frames' colours widened to 8 bits), with the same music.
 TEST(VideoCapture, LosslessCapturesDecodeToTheFramesShown) {
   test::TempDir dir;
+  const std::vector<std::string> span = {"--hold", "escape@400", "--capture"};
+  std::vector<std::string> args = span;
+  args.push_back((dir / "frames").string());
+  ASSERT_EQ(runVrk(args, dir.path()).status, 0);
+  const std::vector<uint64_t> shown = pngHashesPerTick(dir / "frames");
+  ASSERT_FALSE(shown.empty());
   std::vector<int16_t> firstSamples;
   for (const VideoFormat& format : videoFormats()) {
     if (format.audioBitRate != 0) continue;
     SCOPED_TRACE(format.video);
     const fs::path file = dir / (std::string(format.video) + format.extension);
-    const fs::path hashFile = dir / "hashes.txt";
-    const test::ProgramRun run = runVrk({"--hold", "escape@70", "--capture", file.string(), "--capture-codec",
-                                         format.video, "--frame-hashes", hashFile.string()},
-                                        dir.path());
+    args = span;
+    args.insert(args.end(), {file.string(), "--capture-codec", format.video});
+    const test::ProgramRun run = runVrk(args, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
     const Decoded decoded = decodeCapture(file);
     ASSERT_EQ(decoded.error, "");
     EXPECT_EQ(decoded.videoCodecId, encoderId(format.video));
-    const std::vector<uint64_t> shown = hashesPerTick(readHashes(hashFile));
-    ASSERT_EQ(decoded.rgb555Hashes.size(), shown.size());
-    EXPECT_TRUE(decoded.rgb555Hashes == shown);
+    EXPECT_TRUE(decoded.rgbHashes == shown);
     if (firstSamples.empty()) firstSamples = decoded.samples;
     EXPECT_TRUE(decoded.samples == firstSamples);
     fs::remove(file);
