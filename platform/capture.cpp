@@ -1,4 +1,6 @@
-// Frame capture: one PNG per presented frame, written fast (a capture writes thousands).
+// Frame capture into PNG files: one per presented frame, written fast (a capture writes
+// thousands), named by its tick.
+#include <cstdio>
 #include <vector>
 
 #include "core/bytes.h"
@@ -32,6 +34,30 @@ std::vector<uint8_t> frameToRgb(const uint8_t* pixels, int width, int height, in
   return rgb;
 }
 
+class PngFrames : public CaptureSink {
+ public:
+  explicit PngFrames(std::string dir) : dir_(std::move(dir)) {}
+
+  bool addFrame(int64_t tick, const uint8_t* pixels, int width, int height, int bpp) override {
+    if (!error_.empty()) return false;
+    char name[32];
+    std::snprintf(name, sizeof name, "/%08lld.png", static_cast<long long>(tick));
+    const std::vector<uint8_t> rgb = frameToRgb(pixels, width, height, bpp);
+    std::string reason;
+    if (writePngRgb(dir_ + name, width, height, rgb.data(), reason, PngCompression::Fast)) return true;
+    error_ = "cannot write " + reason;
+    return false;
+  }
+
+  bool addAudio(const int16_t* /*stereo*/, int /*frames*/) override { return error_.empty(); }
+  bool finish() override { return error_.empty(); }
+  std::string error() const override { return error_; }
+
+ private:
+  std::string dir_;    // the folder the frames go into
+  std::string error_;  // the first failure, empty while all is well
+};
+
 }  // namespace
 
 bool writeFramePng(const std::string& path, const uint8_t* pixels, int width, int height, int bpp,
@@ -39,5 +65,7 @@ bool writeFramePng(const std::string& path, const uint8_t* pixels, int width, in
   const std::vector<uint8_t> rgb = frameToRgb(pixels, width, height, bpp);
   return writePngRgb(path, width, height, rgb.data(), error, PngCompression::Fast);
 }
+
+std::unique_ptr<CaptureSink> openPngFrames(const std::string& dir) { return std::make_unique<PngFrames>(dir); }
 
 }  // namespace vrk

@@ -1,5 +1,5 @@
-// The capture of a run: PNG frames into a folder, or one picture per tick and the music
-// of the same ticks into a capture sink, and the progress line on the error stream.
+// The capture of a run: each frame presented and the music of its ticks into the capture
+// sink (a video file or PNG frames), and the progress line on the error stream.
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,16 +21,11 @@ constexpr double kLogLineSeconds = 5.0;          // progress line interval when 
 constexpr int kTicksPerSecond = 70;              // display refreshes per second of show
 
 struct CaptureState {
-  std::unique_ptr<CaptureSink> sink;     // pictures and music, when capturing to a file
-  std::string sinkName;                  // the file it writes
-  bool failed = false;                   // a capture stopped on an error
-  bool pngStopped = false;               // writing PNG frames failed and stopped
+  std::unique_ptr<CaptureSink> sink;     // frames and music, while capturing
+  bool failed = false;                   // the capture stopped on an error
   int64_t capturedTick = 0;              // tick of the last captured frame
-  bool framesSent = false;               // the sink has its first picture
-  int64_t lastTick = 0;                  // tick of the last picture sent
-  std::vector<uint8_t> lastFrame;        // its pixels, repeated on ticks without a frame
-  int width = 0, height = 0, bpp = 15;   // its size and depth
-  std::vector<int16_t> pendingAudio;     // music of the ticks since the last picture
+  bool framesSent = false;               // the sink has its first frame
+  std::vector<int16_t> pendingAudio;     // music of the ticks since the last frame
   bool progressShown = false;            // the progress line has been started
   bool progressEnded = false;            // its last state is written, with its newline
   bool terminal = false;                 // the error stream is a terminal: redraw in place
@@ -42,20 +37,12 @@ struct CaptureState {
 
 CaptureState gCapture;
 
-bool writingPng() { return !platformOptions().captureDir.empty() && !gCapture.pngStopped; }
-
-bool capturing() { return gCapture.sink || writingPng(); }
-
-// A capture that cannot go on ends the run: the reason names the file.
-void captureFailed(const std::string& reason) {
-  gCapture.failed = true;
-  requestRunStop(kFatalExitStatus, reason);
-}
-
+// A capture that cannot go on ends the run; the sink's reason names the file.
 void sinkFailed() {
-  captureFailed("capture into " + gCapture.sinkName + " stopped: " + gCapture.sink->error());
+  requestRunStop(kFatalExitStatus, "capture stopped: " + gCapture.sink->error());
   gCapture.sink.reset();
   setKitAudioTap(nullptr);
+  gCapture.failed = true;
 }
 
 void tickAudio(const int16_t* stereo, int frames) {
@@ -65,40 +52,17 @@ void tickAudio(const int16_t* stereo, int frames) {
   gCapture.pendingAudio.insert(gCapture.pendingAudio.end(), stereo, stereo + static_cast<size_t>(frames) * 2);
 }
 
-// One picture per tick: the last frame again for ticks that presented none, then this one
-// and the music of those ticks.
+// The frame, then the music of the ticks since the previous one.
 void sendToSink(int64_t tick, const uint8_t* pixels, int width, int height, int bpp) {
   CaptureSink& sink = *gCapture.sink;
-  bool ok = true;
-  if (gCapture.framesSent) {
-    for (int64_t t = gCapture.lastTick + 1; ok && t < tick; ++t) {
-      ok = sink.addFrame(gCapture.lastFrame.data(), gCapture.width, gCapture.height, gCapture.bpp);
-    }
-  }
-  ok = ok && sink.addFrame(pixels, width, height, bpp);
-  ok = ok && sink.addAudio(gCapture.pendingAudio.data(), static_cast<int>(gCapture.pendingAudio.size() / 2));
+  const bool ok = sink.addFrame(tick, pixels, width, height, bpp) &&
+                  sink.addAudio(gCapture.pendingAudio.data(), static_cast<int>(gCapture.pendingAudio.size() / 2));
   if (!ok) {
     sinkFailed();
     return;
   }
   gCapture.pendingAudio.clear();
   gCapture.framesSent = true;
-  gCapture.lastTick = tick;
-  gCapture.lastFrame.assign(pixels, pixels + static_cast<size_t>(width) * height * 2);
-  gCapture.width = width;
-  gCapture.height = height;
-  gCapture.bpp = bpp;
-}
-
-void writePng(int64_t tick, const uint8_t* pixels, int width, int height, int bpp) {
-  char name[32];
-  std::snprintf(name, sizeof name, "%08lld.png", static_cast<long long>(tick));
-  const std::string path = platformOptions().captureDir + "/" + name;
-  std::string error;
-  if (!writeFramePng(path, pixels, width, height, bpp, error)) {
-    gCapture.pngStopped = true;
-    captureFailed("cannot write " + error);
-  }
 }
 
 void showProgress(int64_t tick, bool last) {
@@ -149,19 +113,17 @@ std::string progressText(const std::string& part, int64_t tick, int64_t firstTic
   return text;
 }
 
-void setCaptureSink(std::unique_ptr<CaptureSink> sink, const std::string& name) {
+void setCaptureSink(std::unique_ptr<CaptureSink> sink) {
   gCapture = CaptureState{};
   gCapture.sink = std::move(sink);
-  gCapture.sinkName = name;
   setKitAudioTap(gCapture.sink ? tickAudio : nullptr);
 }
 
 void captureFrame(int64_t tick, const uint8_t* pixels, int width, int height, int bpp) {
-  if (!capturing()) return;
-  if (gCapture.sink) sendToSink(tick, pixels, width, height, bpp);
-  if (writingPng()) writePng(tick, pixels, width, height, bpp);
+  if (!gCapture.sink) return;
+  sendToSink(tick, pixels, width, height, bpp);
   gCapture.capturedTick = tick;
-  if (capturing()) showProgress(tick, false);
+  if (gCapture.sink) showProgress(tick, false);
 }
 
 void endCaptureProgress() {
@@ -172,7 +134,7 @@ void endCaptureProgress() {
 bool finishCapture() {
   endCaptureProgress();
   if (gCapture.sink && !gCapture.sink->finish()) {
-    std::fprintf(stderr, "vrk: capture into %s failed: %s\n", gCapture.sinkName.c_str(), gCapture.sink->error().c_str());
+    std::fprintf(stderr, "vrk: capture stopped: %s\n", gCapture.sink->error().c_str());
     gCapture.failed = true;
   }
   gCapture.sink.reset();
@@ -181,5 +143,7 @@ bool finishCapture() {
   gCapture = CaptureState{};
   return ok;
 }
+
+bool captureFailed() { return gCapture.failed; }
 
 }  // namespace vrk

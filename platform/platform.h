@@ -44,26 +44,34 @@ struct PlatformOptions {
   std::shared_ptr<RealTime> realTime;    // real clock's time source; nullptr: the machine's
   int virtualTicksPerFile = 0;           // virtual clock: ticks each file opened for reading takes
   bool audioDevice = false;              // the sound kit may open an audio device
-  std::string captureDir;                // non-empty: write each presented frame as a PNG
   std::string shotsDir;                  // where the screenshot key saves (made when needed); empty: here
   std::string frameHashFile;             // non-empty: log "tick hash" of each presented frame
   std::vector<KeyHold> holds;            // scripted key states
   int64_t showEndTick = 0;               // expected last tick, for the capture's progress line
 };
 
-// Where a capture goes: the picture of every tick and the music rendered on it.
+// Where a capture goes: the frames presented, each with its tick, and the music rendered
+// on the ticks up to it. A video file shows a frame until the next one (one picture a tick)
+// with the music; PNG frames keep only the frames. Called on the main thread only.
 class CaptureSink {
  public:
   virtual ~CaptureSink() = default;
-  // The picture shown for one tick (15: RGB555, 16: RGB565); false on failure.
-  virtual bool addFrame(const uint8_t* pixels, int width, int height, int bpp) = 0;
-  // Interleaved 16-bit stereo samples at the mix rate, following the previous ones.
+  // The frame presented at tick (later than the previous frame's; 15: RGB555, 16: RGB565);
+  // false on failure.
+  virtual bool addFrame(int64_t tick, const uint8_t* pixels, int width, int height, int bpp) = 0;
+  // Interleaved 16-bit stereo samples at the mix rate: the music of the ticks since the
+  // previous frame's, up to and including the last frame's; false on failure.
   virtual bool addAudio(const int16_t* stereo, int frames) = 0;
-  // Ends the streams and closes the output; false on failure.
+  // Ends the streams and closes the output, a complete file of what was added however
+  // early the run ends; false on failure. Nothing may be added after it.
   virtual bool finish() = 0;
-  // Why the last call failed.
+  // Why a call failed, one line naming the file ("cannot write PATH: File too large").
   virtual std::string error() const = 0;
 };
+
+// The capture of every frame as DIR/<tick>.png (eight digits): the folder must exist; a
+// frame that cannot be written is removed and stops the capture.
+std::unique_ptr<CaptureSink> openPngFrames(const std::string& dir);
 
 constexpr int kDefaultRefreshRate = 70000;  // millihertz: 70 ticks per second
 
@@ -112,16 +120,19 @@ const std::string& partName();
 // the window title and the web page show it; empty: the part's name again.
 void setPreparingText(const std::string& text);
 
-// Installs the capture of the run's pictures, one per tick, and of its music (the sound
-// kit renders each tick's music for it), into the file name; nullptr removes it. A sink or
-// PNG frame that cannot be written asks for a run stop (stop_request.h) naming the file.
-void setCaptureSink(std::unique_ptr<CaptureSink> sink, const std::string& name = "the capture file");
+// Installs the capture of the run's frames and of its music (the sound kit renders each
+// tick's music for it); nullptr removes it. A frame or music that cannot be written asks
+// for a run stop (stop_request.h) with the sink's reason, which names the file.
+void setCaptureSink(std::unique_ptr<CaptureSink> sink);
 // Writes the progress line's last state and ends the line, so that a line printed after it
 // stands on its own (finishCapture does it too).
 void endCaptureProgress();
-// Ends the capture (sink and PNG frames) and its progress line; false when any capture
-// failed, with the reason printed on the error stream when finishing the sink failed.
+// Ends the capture and its progress line; false when the capture failed, with the reason
+// printed on the error stream when finishing the sink failed.
 bool finishCapture();
+// True once the capture failed (its reason printed): nothing more is captured, and the run
+// may as well end.
+bool captureFailed();
 
 // Captures a presented frame (platformPresent calls it unless presentation is suspended).
 void captureFrame(int64_t tick, const uint8_t* pixels, int width, int height, int bpp);

@@ -1,6 +1,8 @@
 // The capture file: libavformat muxes, libavcodec encodes, libswscale turns RGB into the
 // YUV of the sharing formats. Pictures are enlarged by whole factors here (crisp pixels);
-// the 15- or 16-bit pixels widen to 8 bits as the PNG frames do.
+// the 15- or 16-bit pixels widen to 8 bits as the PNG frames do. The caller's thread only
+// copies each frame and its music into a short queue; a worker thread converts, encodes and
+// writes them in order, so rendering and encoding share two cores.
 #include "platform/video_capture.h"
 
 extern "C" {
@@ -8,24 +10,24 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
-#include <cctype>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace vrk {
 namespace {
 
-constexpr int kFrameRate = 70;        // one picture per display refresh
-constexpr int kAudioRate = 48000;     // the sound kit's mix rate
+constexpr int kFrameRate = 70;            // one picture per display refresh
+constexpr int kAudioRate = 48000;         // the sound kit's mix rate
 constexpr int kDefaultAudioFrame = 1024;  // samples per audio frame for encoders that take any
-
-std::string lowerCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
+constexpr size_t kQueuedJobs = 16;        // frames and music blocks the caller may be ahead
 
 std::string avError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -36,31 +38,11 @@ std::string avError(int code) {
 uint8_t expand5(unsigned v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); }
 uint8_t expand6(unsigned v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
 
-// One source pixel as 8-bit red, green, blue.
-void pixelRgb(const uint8_t* at, int bpp, uint8_t& r, uint8_t& g, uint8_t& b) {
-  const unsigned p = at[0] | (at[1] << 8);
-  if (bpp == 16) {
-    r = expand5((p >> 11) & 31);
-    g = expand6((p >> 5) & 63);
-  } else {
-    r = expand5((p >> 10) & 31);
-    g = expand5((p >> 5) & 31);
-  }
-  b = expand5(p & 31);
-}
-
-struct Codecs {
-  const char* video;
-  const char* audio;
-  AVPixelFormat pixels;
-};
-
-Codecs codecsFor(VideoFormat format) {
-  switch (format) {
-    case VideoFormat::Mp4: return {"libx264", "aac", AV_PIX_FMT_YUV420P};
-    case VideoFormat::WebM: return {"libvpx-vp9", "libopus", AV_PIX_FMT_YUV420P};
-    default: return {"ffv1", "flac", AV_PIX_FMT_0RGB32};
-  }
+// One 16-bit pixel value as 0x00RRGGBB.
+uint32_t pixelRgb(unsigned p, int bpp) {
+  const unsigned r = bpp == 16 ? expand5((p >> 11) & 31) : expand5((p >> 10) & 31);
+  const unsigned g = bpp == 16 ? expand6((p >> 5) & 63) : expand5((p >> 5) & 31);
+  return (r << 16) | (g << 8) | expand5(p & 31);
 }
 
 // The first sample format the encoder takes among those the conversion below writes.
@@ -73,10 +55,12 @@ AVSampleFormat chooseSampleFormat(const AVCodec* codec) {
   return AV_SAMPLE_FMT_NONE;
 }
 
-class VideoCaptureFile : public CaptureSink {
+// The encoders and the muxer of one file; used by one thread at a time (the worker).
+class Encoder {
  public:
-  VideoCaptureFile(VideoFormat format, int scale) : format_(format), scale_(scale) {}
-  ~VideoCaptureFile() override {
+  Encoder(const VideoFormat& format, std::string path, int scale)
+      : format_(format), path_(std::move(path)), scale_(scale) {}
+  ~Encoder() {
     if (output_ && output_->pb) avio_closep(&output_->pb);
     avformat_free_context(output_);
     avcodec_free_context(&video_);
@@ -84,41 +68,55 @@ class VideoCaptureFile : public CaptureSink {
     av_frame_free(&picture_);
     av_frame_free(&sound_);
     av_packet_free(&packet_);
+    av_packet_free(&lastPacket_);
     sws_freeContext(toYuv_);
   }
 
-  bool open(const std::string& path) {
-    const char* formatName = format_ == VideoFormat::Mp4 ? "mp4" : format_ == VideoFormat::WebM ? "webm" : "matroska";
-    int status = avformat_alloc_output_context2(&output_, nullptr, formatName, path.c_str());
-    if (status < 0) return fail("cannot prepare " + path + ": " + avError(status));
+  // Creates the file; the encoders must exist. false with a reason.
+  bool open() {
+    for (const char* name : {format_.video, format_.audio}) {
+      if (!avcodec_find_encoder_by_name(name)) return fail(std::string("this FFmpeg has no ") + name + " encoder");
+    }
+    pixels_ = av_get_pix_fmt(format_.pixels);
+    if (pixels_ == AV_PIX_FMT_NONE) return fail(std::string("unknown pixel format ") + format_.pixels);
+    int status = avformat_alloc_output_context2(&output_, nullptr, format_.container, path_.c_str());
+    if (status < 0) return fail("cannot prepare " + path_ + ": " + avError(status));
     output_->flags |= AVFMT_FLAG_BITEXACT;  // no library version or date: equal runs, equal files
-    status = avio_open(&output_->pb, path.c_str(), AVIO_FLAG_WRITE);
-    if (status < 0) return fail("cannot write " + path + ": " + avError(status));
+    status = avio_open(&output_->pb, path_.c_str(), AVIO_FLAG_WRITE);
+    if (status < 0) return failWrite(status);
     packet_ = av_packet_alloc();
+    lastPacket_ = av_packet_alloc();
     picture_ = av_frame_alloc();
     sound_ = av_frame_alloc();
-    if (!packet_ || !picture_ || !sound_) return fail("out of memory");
+    if (!packet_ || !lastPacket_ || !picture_ || !sound_) return fail("out of memory");
     return true;
   }
 
-  bool addFrame(const uint8_t* pixels, int width, int height, int bpp) override {
-    if (!error_.empty()) return false;
-    if (!started_ && !start(width * scale_, height * scale_)) return false;
-    if (av_frame_make_writable(picture_) < 0) return fail("out of memory");
-    if (video_->pix_fmt == AV_PIX_FMT_0RGB32) {
-      fillRgb32(pixels, width, height, bpp);
+  // The frame shown from tick on; the ticks since the last frame show that one again, and
+  // so does a frame equal to the last.
+  bool addFrame(int64_t tick, const uint8_t* pixels, int width, int height, int bpp) {
+    const size_t bytes = static_cast<size_t>(width) * height * 2;
+    if (!started_) {
+      if (!start(width * scale_, height * scale_)) return false;
+      firstTick_ = tick;
     } else {
-      fillRgb(pixels, width, height, bpp);
-      const uint8_t* source[1] = {rgb_.data()};
-      const int stride[1] = {picture_->width * 3};
-      sws_scale(toYuv_, source, stride, 0, picture_->height, picture_->data, picture_->linesize);
+      for (int64_t t = lastTick_ + 1; t < tick; ++t) {
+        if (!repeatPicture(t)) return false;
+      }
+      lastTick_ = tick;
+      if (bpp == lastBpp_ && bytes == lastFrame_.size() && std::equal(pixels, pixels + bytes, lastFrame_.begin())) {
+        return repeatPicture(tick);
+      }
     }
-    picture_->pts = videoPts_++;
-    return encode(video_, videoStream_, picture_);
+    lastTick_ = tick;
+    lastBpp_ = bpp;
+    lastFrame_.assign(pixels, pixels + bytes);
+    if (av_frame_make_writable(picture_) < 0) return fail("out of memory");
+    fillPicture(pixels, width, height, bpp);
+    return encodePicture(tick);
   }
 
-  bool addAudio(const int16_t* stereo, int frames) override {
-    if (!error_.empty()) return false;
+  bool addAudio(const int16_t* stereo, int frames) {
     if (!started_) return true;  // no picture yet: nothing to accompany
     pending_.insert(pending_.end(), stereo, stereo + static_cast<size_t>(frames) * 2);
     size_t used = 0;
@@ -130,44 +128,46 @@ class VideoCaptureFile : public CaptureSink {
     return true;
   }
 
-  bool finish() override {
-    if (!error_.empty()) return false;
+  // Flushes the encoders, writes the container's trailer (durations, the index) and closes.
+  bool finish() {
     if (!started_ && !start(320 * scale_, 240 * scale_)) return false;  // an empty but valid file
     if (!pending_.empty() && !encodeAudio(pending_.data(), static_cast<int>(pending_.size() / 2))) return false;
     pending_.clear();
     if (!encode(video_, videoStream_, nullptr) || !encode(audio_, audioStream_, nullptr)) return false;
-    const int status = av_write_trailer(output_);
-    if (status < 0) return fail("cannot finish the capture file: " + avError(status));
-    if (avio_closep(&output_->pb) < 0) return fail("cannot close the capture file");
+    int status = av_write_trailer(output_);
+    if (status >= 0) {
+      avio_flush(output_->pb);
+      status = output_->pb->error;
+    }
+    if (status < 0) return failWrite(status);
+    status = avio_closep(&output_->pb);
+    if (status < 0) return failWrite(status);
     return true;
   }
 
-  std::string error() const override { return error_; }
+  bool failed() const { return !error_.empty(); }
+  const std::string& error() const { return error_; }
 
  private:
   bool fail(const std::string& reason) {
     if (error_.empty()) error_ = reason;
     return false;
   }
+  bool failWrite(int status) { return fail("cannot write " + path_ + ": " + avError(status)); }
 
   // The encoders and the file header, once the picture size is known.
   bool start(int width, int height) {
     started_ = true;
-    const Codecs codecs = codecsFor(format_);
-    if (!openVideo(codecs, width, height) || !openAudio(codecs)) return false;
+    if (!openVideo(width, height) || !openAudio()) return false;
     const int status = avformat_write_header(output_, nullptr);
-    if (status < 0) return fail("cannot write the capture header: " + avError(status));
+    if (status < 0) return failWrite(status);
     return true;
   }
 
   AVCodecContext* newContext(const char* name, AVStream*& stream) {
     const AVCodec* codec = avcodec_find_encoder_by_name(name);
-    if (!codec) {
-      fail(std::string("FFmpeg has no ") + name + " encoder");
-      return nullptr;
-    }
     stream = avformat_new_stream(output_, nullptr);
-    AVCodecContext* context = avcodec_alloc_context3(codec);
+    AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
     if (!stream || !context) {
       fail("out of memory");
       avcodec_free_context(&context);
@@ -175,71 +175,57 @@ class VideoCaptureFile : public CaptureSink {
     }
     if (output_->oformat->flags & AVFMT_GLOBALHEADER) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     context->flags |= AV_CODEC_FLAG_BITEXACT;
-    context->thread_count = 1;  // one core; equal runs give equal streams
+    context->thread_count = 1;  // equal runs give equal streams; the program renders on the other core
     return context;
   }
 
-  bool openVideo(const Codecs& codecs, int width, int height) {
-    video_ = newContext(codecs.video, videoStream_);
+  bool openVideo(int width, int height) {
+    video_ = newContext(format_.video, videoStream_);
     if (!video_) return false;
     video_->width = width;
     video_->height = height;
-    video_->pix_fmt = codecs.pixels;
+    video_->pix_fmt = pixels_;
     video_->time_base = {1, kFrameRate};
     video_->framerate = {kFrameRate, 1};
     video_->sample_aspect_ratio = {1, 1};
     AVDictionary* settings = nullptr;
-    switch (format_) {
-      case VideoFormat::Matroska:
-        av_dict_set(&settings, "coder", "rice", 0);   // Golomb-Rice: the fast entropy coder
-        av_dict_set(&settings, "context", "0", 0);
-        video_->gop_size = 1;
-        break;
-      case VideoFormat::Mp4:
-        av_dict_set(&settings, "preset", "veryfast", 0);
-        av_dict_set(&settings, "crf", "18", 0);
-        video_->gop_size = 10 * kFrameRate;
-        break;
-      default:
-        av_dict_set(&settings, "crf", "32", 0);
-        av_dict_set(&settings, "b", "0", 0);
-        av_dict_set(&settings, "deadline", "realtime", 0);
-        av_dict_set(&settings, "cpu-used", "8", 0);
-        av_dict_set(&settings, "row-mt", "0", 0);
-        video_->gop_size = 10 * kFrameRate;
-        break;
-    }
+    av_dict_parse_string(&settings, format_.videoOptions, "=", ":", 0);
     const int status = avcodec_open2(video_, video_->codec, &settings);
     av_dict_free(&settings);
-    if (status < 0) return fail(std::string("cannot start the ") + codecs.video + " encoder: " + avError(status));
+    if (status < 0) return fail(std::string("cannot start the ") + format_.video + " encoder: " + avError(status));
     if (avcodec_parameters_from_context(videoStream_->codecpar, video_) < 0) return fail("out of memory");
+    // Each picture in a packet of its own, at once, decoded without the others.
+    const AVCodecDescriptor* kind = avcodec_descriptor_get(video_->codec_id);
+    packetsStandAlone_ = kind && (kind->props & AV_CODEC_PROP_INTRA_ONLY) &&
+                         !(video_->codec->capabilities & AV_CODEC_CAP_DELAY);
     videoStream_->time_base = video_->time_base;
     videoStream_->avg_frame_rate = video_->framerate;
     picture_->format = video_->pix_fmt;
     picture_->width = width;
     picture_->height = height;
     if (av_frame_get_buffer(picture_, 0) < 0) return fail("out of memory");
-    if (video_->pix_fmt != AV_PIX_FMT_0RGB32) {
+    row_.resize(static_cast<size_t>(width));
+    if (pixels_ != AV_PIX_FMT_0RGB32 && pixels_ != AV_PIX_FMT_RGB24) {
       rgb_.resize(static_cast<size_t>(width) * height * 3);
-      toYuv_ = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, video_->pix_fmt,
+      toYuv_ = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, pixels_,
                               SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
-      if (!toYuv_) return fail("cannot convert RGB to YUV");
+      if (!toYuv_) return fail(std::string("cannot convert RGB to ") + format_.pixels);
     }
     return true;
   }
 
-  bool openAudio(const Codecs& codecs) {
-    audio_ = newContext(codecs.audio, audioStream_);
+  bool openAudio() {
+    audio_ = newContext(format_.audio, audioStream_);
     if (!audio_) return false;
     audio_->sample_fmt = chooseSampleFormat(audio_->codec);
-    if (audio_->sample_fmt == AV_SAMPLE_FMT_NONE) return fail(std::string(codecs.audio) + " takes no known sample format");
+    if (audio_->sample_fmt == AV_SAMPLE_FMT_NONE) return fail(std::string(format_.audio) + " takes no known sample format");
     audio_->sample_rate = kAudioRate;
     const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     av_channel_layout_copy(&audio_->ch_layout, &stereo);
     audio_->time_base = {1, kAudioRate};
-    if (format_ != VideoFormat::Matroska) audio_->bit_rate = 192000;
+    audio_->bit_rate = format_.audioBitRate;
     const int status = avcodec_open2(audio_, audio_->codec, nullptr);
-    if (status < 0) return fail(std::string("cannot start the ") + codecs.audio + " encoder: " + avError(status));
+    if (status < 0) return fail(std::string("cannot start the ") + format_.audio + " encoder: " + avError(status));
     if (avcodec_parameters_from_context(audioStream_->codecpar, audio_) < 0) return fail("out of memory");
     audioStream_->time_base = audio_->time_base;
     const bool anySize = audio_->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE;
@@ -252,45 +238,63 @@ class VideoCaptureFile : public CaptureSink {
     if (bpp == coloursBpp_) return;
     coloursBpp_ = bpp;
     colours_.resize(65536);
-    for (unsigned p = 0; p < 65536; ++p) {
-      const uint8_t word[2] = {static_cast<uint8_t>(p & 255), static_cast<uint8_t>(p >> 8)};
-      uint8_t r, g, b;
-      pixelRgb(word, bpp, r, g, b);
-      colours_[p] = (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
-    }
+    for (unsigned p = 0; p < 65536; ++p) colours_[p] = pixelRgb(p, bpp);
   }
 
   // One row of the picture enlarged: output row y as 0x00RRGGBB words.
   void enlargeRow(const uint8_t* pixels, int width, int height, int y, uint32_t* out) {
+    if (columnsWidth_ != width) {
+      columnsWidth_ = width;
+      columns_.resize(static_cast<size_t>(picture_->width));
+      for (int x = 0; x < picture_->width; ++x) columns_[x] = std::min(x / scale_, width - 1) * 2;
+    }
     const uint8_t* line = pixels + static_cast<size_t>(std::min(y / scale_, height - 1)) * width * 2;
     for (int x = 0; x < picture_->width; ++x) {
-      const uint8_t* at = line + std::min(x / scale_, width - 1) * 2;
+      const uint8_t* at = line + columns_[x];
       out[x] = colours_[at[0] | (at[1] << 8)];
     }
   }
 
-  // The picture enlarged into packed RGB (the input of the YUV conversion).
-  void fillRgb(const uint8_t* pixels, int width, int height, int bpp) {
+  // The picture enlarged into the encoder's input: 32-bit words 0x00RRGGBB or packed RGB
+  // directly, other pixel formats through packed RGB and libswscale.
+  void fillPicture(const uint8_t* pixels, int width, int height, int bpp) {
     prepareColours(bpp);
-    std::vector<uint32_t> row(static_cast<size_t>(picture_->width));
+    const bool words = pixels_ == AV_PIX_FMT_0RGB32;
     for (int y = 0; y < picture_->height; ++y) {
-      enlargeRow(pixels, width, height, y, row.data());
-      uint8_t* out = rgb_.data() + static_cast<size_t>(y) * picture_->width * 3;
-      for (uint32_t c : row) {
+      uint8_t* frameRow = picture_->data[0] + static_cast<ptrdiff_t>(y) * picture_->linesize[0];
+      if (words) {
+        enlargeRow(pixels, width, height, y, reinterpret_cast<uint32_t*>(frameRow));
+        continue;
+      }
+      enlargeRow(pixels, width, height, y, row_.data());
+      uint8_t* out = toYuv_ ? rgb_.data() + static_cast<size_t>(y) * picture_->width * 3 : frameRow;
+      for (uint32_t c : row_) {
         *out++ = static_cast<uint8_t>(c >> 16);
         *out++ = static_cast<uint8_t>(c >> 8);
         *out++ = static_cast<uint8_t>(c);
       }
     }
+    if (toYuv_) {
+      const uint8_t* source[1] = {rgb_.data()};
+      const int stride[1] = {picture_->width * 3};
+      sws_scale(toYuv_, source, stride, 0, picture_->height, picture_->data, picture_->linesize);
+    }
   }
 
-  // The picture enlarged into 32-bit words 0x00RRGGBB (the lossless encoder's input).
-  void fillRgb32(const uint8_t* pixels, int width, int height, int bpp) {
-    prepareColours(bpp);
-    for (int y = 0; y < picture_->height; ++y) {
-      auto* out = reinterpret_cast<uint32_t*>(picture_->data[0] + static_cast<ptrdiff_t>(y) * picture_->linesize[0]);
-      enlargeRow(pixels, width, height, y, out);
-    }
+  // The current picture as the one of tick.
+  bool encodePicture(int64_t tick) {
+    picture_->pts = tick - firstTick_;
+    return encode(video_, videoStream_, picture_);
+  }
+
+  // The current picture again at tick: the last packet of an encoder whose pictures stand
+  // alone is written again (the same bytes decode to the same picture), others encode it.
+  bool repeatPicture(int64_t tick) {
+    if (!lastPacket_->data) return encodePicture(tick);
+    if (av_packet_ref(packet_, lastPacket_) < 0) return fail("out of memory");
+    packet_->pts = packet_->dts = tick - firstTick_;
+    packet_->duration = 1;
+    return writePacket(video_, videoStream_);
   }
 
   bool encodeAudio(const int16_t* stereo, int frames) {
@@ -334,59 +338,198 @@ class VideoCaptureFile : public CaptureSink {
   // Sends a frame (nullptr: the end) and writes every packet the encoder returns.
   bool encode(AVCodecContext* context, AVStream* stream, AVFrame* frame) {
     int status = avcodec_send_frame(context, frame);
-    if (status < 0) return fail("cannot encode: " + avError(status));
+    if (status < 0) return fail("cannot encode into " + path_ + ": " + avError(status));
     for (;;) {
       status = avcodec_receive_packet(context, packet_);
       if (status == AVERROR(EAGAIN) || status == AVERROR_EOF) return true;
-      if (status < 0) return fail("cannot encode: " + avError(status));
-      av_packet_rescale_ts(packet_, context->time_base, stream->time_base);
-      packet_->stream_index = stream->index;
-      status = av_interleaved_write_frame(output_, packet_);
-      if (status < 0) return fail("cannot write the capture file: " + avError(status));
+      if (status < 0) return fail("cannot encode into " + path_ + ": " + avError(status));
+      if (context == video_ && packetsStandAlone_ && (packet_->flags & AV_PKT_FLAG_KEY)) {
+        av_packet_unref(lastPacket_);
+        if (av_packet_ref(lastPacket_, packet_) < 0) return fail("out of memory");
+      }
+      if (!writePacket(context, stream)) return false;
     }
   }
 
-  VideoFormat format_;
-  int scale_;
+  // Writes packet_ (times in the encoder's time base) into the stream.
+  bool writePacket(AVCodecContext* context, AVStream* stream) {
+    av_packet_rescale_ts(packet_, context->time_base, stream->time_base);
+    packet_->stream_index = stream->index;
+    const int status = av_interleaved_write_frame(output_, packet_);
+    return status >= 0 || failWrite(status);
+  }
+
+  const VideoFormat& format_;
+  std::string path_;                    // the file, for messages
+  int scale_;                           // output pixels per picture pixel, each way
   std::string error_;                   // first failure, empty while all is well
   bool started_ = false;                // encoders open and header written
+  AVPixelFormat pixels_ = AV_PIX_FMT_NONE;  // the video encoder's input
   AVFormatContext* output_ = nullptr;   // the container being written
   AVCodecContext* video_ = nullptr;     // picture encoder
   AVCodecContext* audio_ = nullptr;     // music encoder
   AVStream* videoStream_ = nullptr;
   AVStream* audioStream_ = nullptr;
-  AVFrame* picture_ = nullptr;          // the picture being encoded
+  AVFrame* picture_ = nullptr;          // the picture being encoded, kept for the ticks after it
   AVFrame* sound_ = nullptr;            // the audio frame being encoded
   AVPacket* packet_ = nullptr;          // encoder output
-  SwsContext* toYuv_ = nullptr;         // RGB to the sharing formats' YUV
-  std::vector<uint8_t> rgb_;            // enlarged packed RGB picture
+  AVPacket* lastPacket_ = nullptr;      // the last picture's packet, when it can stand for a repeat
+  bool packetsStandAlone_ = false;      // the encoder's packets can be written again as repeats
+  std::vector<uint8_t> lastFrame_;      // the last frame's pixels, to know a repeat
+  int lastBpp_ = 0;                     // and its depth
+  SwsContext* toYuv_ = nullptr;         // packed RGB to the encoder's planes, when it needs them
+  std::vector<uint8_t> rgb_;            // enlarged packed RGB picture, input of toYuv_
+  std::vector<uint32_t> row_;           // one enlarged row as 0x00RRGGBB
   std::vector<uint32_t> colours_;       // 0x00RRGGBB of each pixel value
+  std::vector<int> columns_;            // byte offset in a source row of each output column
+  int columnsWidth_ = 0;                // the source width columns_ was made for
   int coloursBpp_ = 0;                  // the depth colours_ was made for
   std::vector<int16_t> pending_;        // stereo samples short of a whole audio frame
   int audioFrameSize_ = kDefaultAudioFrame;  // samples per encoded audio frame
-  int64_t videoPts_ = 0;                // pictures encoded (time base 1/70)
+  int64_t firstTick_ = 0;               // tick of the first picture (presentation time 0)
+  int64_t lastTick_ = 0;                // tick of the last picture
   int64_t audioPts_ = 0;                // samples encoded (time base 1/48000)
+};
+
+// What the caller hands the worker, in order.
+struct Job {
+  enum class Kind { Frame, Audio, End } kind = Kind::End;
+  int64_t tick = 0;               // Frame: its tick
+  int width = 0, height = 0, bpp = 15;  // Frame: its size and depth
+  std::vector<uint8_t> pixels;    // Frame: its pixels (capacity kept between uses)
+  std::vector<int16_t> samples;   // Audio: interleaved stereo
+};
+
+// A ring of jobs between one producer and one consumer; the producer waits while it is full.
+class JobQueue {
+ public:
+  JobQueue() : slots_(kQueuedJobs) {}
+
+  // The free slot to fill, then push() hands it over.
+  Job& back() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return count_ < slots_.size(); });
+    return slots_[(head_ + count_) % slots_.size()];
+  }
+  void push() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++count_;
+    }
+    changed_.notify_all();
+  }
+  // The oldest job, then pop() frees its slot.
+  Job& front() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return count_ > 0; });
+    return slots_[head_];
+  }
+  void pop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      head_ = (head_ + 1) % slots_.size();
+      --count_;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  std::vector<Job> slots_;
+  size_t head_ = 0;   // the oldest job
+  size_t count_ = 0;  // jobs waiting
+  std::mutex mutex_;
+  std::condition_variable changed_;  // a job was pushed or popped
+};
+
+class VideoCaptureFile : public CaptureSink {
+ public:
+  VideoCaptureFile(const VideoFormat& format, const std::string& path, int scale) : encoder_(format, path, scale) {}
+  ~VideoCaptureFile() override {
+    if (worker_.joinable()) endWorker();
+  }
+
+  // Creates the file and starts the worker; false with the reason in error().
+  bool open() {
+    if (!encoder_.open()) return false;
+    worker_ = std::thread([this] { work(); });
+    return true;
+  }
+
+  bool addFrame(int64_t tick, const uint8_t* pixels, int width, int height, int bpp) override {
+    if (failed_.load(std::memory_order_acquire)) return false;
+    Job& job = queue_.back();
+    job.kind = Job::Kind::Frame;
+    job.tick = tick;
+    job.width = width;
+    job.height = height;
+    job.bpp = bpp;
+    job.pixels.assign(pixels, pixels + static_cast<size_t>(width) * height * 2);
+    queue_.push();
+    return true;
+  }
+
+  bool addAudio(const int16_t* stereo, int frames) override {
+    if (failed_.load(std::memory_order_acquire)) return false;
+    if (frames == 0) return true;
+    Job& job = queue_.back();
+    job.kind = Job::Kind::Audio;
+    job.samples.assign(stereo, stereo + static_cast<size_t>(frames) * 2);
+    queue_.push();
+    return true;
+  }
+
+  bool finish() override {
+    if (worker_.joinable()) endWorker();
+    return !encoder_.failed();
+  }
+
+  // Read after a false return: the worker wrote it before raising failed_ and writes no more.
+  std::string error() const override { return encoder_.error(); }
+
+ private:
+  // Sends the end, which finishes the file unless a failure came first, and waits for it.
+  void endWorker() {
+    queue_.back().kind = Job::Kind::End;
+    queue_.push();
+    worker_.join();
+  }
+
+  // The worker: every job in order; after a failure the rest are only taken off the queue.
+  void work() {
+    for (;;) {
+      Job& job = queue_.front();
+      const Job::Kind kind = job.kind;
+      if (!encoder_.failed()) {
+        bool ok = true;
+        if (kind == Job::Kind::Frame) {
+          ok = encoder_.addFrame(job.tick, job.pixels.data(), job.width, job.height, job.bpp);
+        } else if (kind == Job::Kind::Audio) {
+          ok = encoder_.addAudio(job.samples.data(), static_cast<int>(job.samples.size() / 2));
+        } else {
+          ok = encoder_.finish();
+        }
+        if (!ok) failed_.store(true, std::memory_order_release);
+      }
+      queue_.pop();
+      if (kind == Job::Kind::End) return;
+    }
+  }
+
+  Encoder encoder_;                 // touched by the worker only while it runs
+  JobQueue queue_;                  // frames and music on their way to the worker
+  std::atomic<bool> failed_{false};  // the encoder failed: the caller stops adding
+  std::thread worker_;
 };
 
 }  // namespace
 
-VideoFormat videoFormatOf(const std::string& path) {
-  const std::string name = lowerCase(path);
-  if (name.ends_with(".mkv")) return VideoFormat::Matroska;
-  if (name.ends_with(".mp4")) return VideoFormat::Mp4;
-  if (name.ends_with(".webm")) return VideoFormat::WebM;
-  return VideoFormat::None;
-}
-
-std::unique_ptr<CaptureSink> openVideoCapture(const std::string& path, int scale, std::string& error) {
-  const VideoFormat format = videoFormatOf(path);
-  if (format == VideoFormat::None) {
-    error = "a capture file needs the extension .mkv, .mp4 or .webm: " + path;
-    return nullptr;
-  }
+std::unique_ptr<CaptureSink> openVideoCapture(const std::string& path, const std::string& codec, int scale,
+                                              std::string& error) {
+  const VideoFormat* format = videoFormatOf(path, codec, error);
+  if (!format) return nullptr;
   av_log_set_level(AV_LOG_ERROR);
-  auto capture = std::make_unique<VideoCaptureFile>(format, scale);
-  if (!capture->open(path)) {
+  auto capture = std::make_unique<VideoCaptureFile>(*format, path, scale);
+  if (!capture->open()) {
     error = capture->error();
     return nullptr;
   }

@@ -35,22 +35,23 @@ bool isFolderName(const std::string& name) {
 }
 
 // Opens the capture the options ask for before anything runs; false with a reason.
-bool prepareCapture(const vrk::ModernOptions& modern, vrk::PlatformOptions& platform,
-                    std::unique_ptr<vrk::CaptureSink>& sink, std::string& error) {
+bool prepareCapture(const vrk::ModernOptions& modern, std::unique_ptr<vrk::CaptureSink>& sink, std::string& error) {
   if (modern.capture.empty()) {
     if (modern.captureScale != 1) error = "--capture-scale needs --capture FILE";
+    if (!modern.captureCodec.empty()) error = "--capture-codec needs --capture FILE";
     return error.empty();
   }
-  if (vrk::videoFormatOf(modern.capture) != vrk::VideoFormat::None) {
-    sink = vrk::openVideoCapture(modern.capture, modern.captureScale, error);
+  if (vrk::videoFormatOf(modern.capture)) {
+    sink = vrk::openVideoCapture(modern.capture, modern.captureCodec, modern.captureScale, error);
     return sink != nullptr;
   }
   if (!isFolderName(modern.capture)) {
-    error = "--capture takes a folder for PNG frames or a file ending in .mkv, .mp4 or .webm, not " + modern.capture;
+    error = "--capture takes a folder for PNG frames or a file ending in " + vrk::videoExtensionList() + ", not " +
+            modern.capture;
     return false;
   }
-  if (modern.captureScale != 1) {
-    error = "--capture-scale needs --capture FILE";
+  if (modern.captureScale != 1 || !modern.captureCodec.empty()) {
+    error = modern.captureScale != 1 ? "--capture-scale needs --capture FILE" : "--capture-codec needs --capture FILE";
     return false;
   }
   std::error_code failed;
@@ -63,7 +64,7 @@ bool prepareCapture(const vrk::ModernOptions& modern, vrk::PlatformOptions& plat
     error = "cannot write in capture directory " + modern.capture + ": " + std::strerror(errno);
     return false;
   }
-  platform.captureDir = modern.capture;
+  sink = vrk::openPngFrames(modern.capture);
   return true;
 }
 
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
   PlatformOptions platform;
   platform.shotsDir = shotsDir;
   std::unique_ptr<CaptureSink> sink;
-  if (!prepareCapture(modern, platform, sink, error)) {
+  if (!prepareCapture(modern, sink, error)) {
     std::fprintf(stderr, "vrk: %s\n", error.c_str());
     return kFatalExitStatus;
   }
@@ -134,7 +135,7 @@ int main(int argc, char** argv) {
   platform.frameHashFile = modern.frameHashFile;
   resetShowState();
   configurePlatform(platform, std::move(display));
-  setCaptureSink(std::move(sink), modern.capture);
+  setCaptureSink(std::move(sink));
   setAudioDeviceFactory(createSdlAudioDevice);
   installFatalCleanup();
   installSoundSetupScreen();

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/video_formats.h"
+
 namespace vrk {
 namespace {
 
@@ -66,12 +68,17 @@ const OptionRow kOptions[] = {
        return true;
      }},
     {"--capture", "FILE|DIR",
-     "record the show with its music into FILE (.mkv, .mp4 or .webm),\n70 frames per second, or every frame as "
+     "record the show with its music into FILE (formats below),\n70 frames per second, or every frame as "
      "DIR/<tick>.png;\nimplies --headless",
      [](ModernOptions& o, const std::string& v, std::string& e) {
        if (v.empty()) e = "--capture needs a folder or a file name";
        o.capture = v;
        return !v.empty();
+     }},
+    {"--capture-codec", "NAME", "another video codec of the file's format (listed below)",
+     [](ModernOptions& o, const std::string& v, std::string&) {
+       o.captureCodec = v;
+       return true;
      }},
     {"--capture-scale", "N", "video pictures N times larger, crisp pixels (default 1)",
      [](ModernOptions& o, const std::string& v, std::string& e) {
@@ -164,6 +171,18 @@ std::string picturesFolderFromUserDirs(const std::string& file) {
 
 }  // namespace
 
+std::string captureFormatsHelp(const std::string& indent) {
+  std::string text;
+  for (const VideoFormat& row : videoFormats()) {
+    if (videoFormatOf(row.extension) != &row) continue;  // the extension's default only
+    char extension[16];
+    std::snprintf(extension, sizeof extension, "%-7s", row.extension);
+    text += indent + extension + row.summary + "\n";
+    text += indent + "       codecs: " + videoCodecList(row.extension) + "\n";
+  }
+  return text;
+}
+
 bool extractModernOptions(std::vector<std::string>& args, ModernOptions& options, std::string& error) {
   std::vector<std::string> kept;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -222,6 +241,7 @@ std::string modernHelpText() {
   for (const OptionRow& row : kOptions) {
     if (row.help) text += helpRows(row);
   }
+  text += "\nCapture files (--capture FILE, --capture-codec NAME):\n" + captureFormatsHelp("  ");
   text +=
       "\n"
       "Keys in the window: F11 or Alt+Enter fullscreen, F12 saves the frame shown as\n"

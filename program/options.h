@@ -21,6 +21,7 @@ struct ModernOptions {
   std::vector<KeyHold> holds;    // --hold KEY@FROM[-TO], repeatable
   std::string capture;           // --capture DIR or FILE.mkv, .mp4, .webm
   int captureScale = 1;          // --capture-scale N: video pictures N times larger
+  std::string captureCodec;      // --capture-codec NAME: another video encoder of the format
   std::string frameHashFile;     // --frame-hashes FILE
   std::string stepTimesFile;     // --step-times FILE
   bool listParts = false;        // --list-parts
@@ -39,6 +40,10 @@ bool extractModernOptions(std::vector<std::string>& args, ModernOptions& options
 
 // The text of --help: the show's options, this port's (from the option table) and the keys.
 std::string modernHelpText();
+// The capture file formats for a help text, from the one table the capture reads: per
+// extension a line with what the file holds, then one with its video codecs (the default
+// first), each line starting with indent.
+std::string captureFormatsHelp(const std::string& indent);
 
 // Where F12 saves pictures: --shots DIR, else the user's pictures folder ($XDG_PICTURES_DIR
 // from the environment or user-dirs.dirs, else ~/Pictures) with "vrk" added. Never the data

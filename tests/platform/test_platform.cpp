@@ -100,9 +100,8 @@ bool readPng(const std::string& path, int& width, int& height, uint8_t rgb[3]) {
 
 TEST(Capture, FramesAreWrittenNamedByTheirTick) {
   test::TempDir dir;
-  PlatformOptions options;
-  options.captureDir = dir.path().string();
-  configurePlatform(options, nullptr);
+  configurePlatform(PlatformOptions{}, nullptr);
+  setCaptureSink(openPngFrames(dir.path().string()));
   const uint16_t red555[4] = {0x7C00, 0, 0, 0};
   const uint16_t green565[4] = {0x07E0, 0, 0, 0};
   platformPresent(reinterpret_cast<const uint8_t*>(red555), 2, 2, 15);    // delivers tick 1
@@ -123,6 +122,7 @@ TEST(Capture, FramesAreWrittenNamedByTheirTick) {
     EXPECT_EQ(rgb[1], c.g);
     EXPECT_EQ(rgb[2], c.b);
   }
+  EXPECT_TRUE(finishCapture());
   resetPlatform();
 }
 

@@ -7,8 +7,13 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
 }
 
+#include <png.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -16,6 +21,7 @@ extern "C" {
 
 #include "tools/vrkdata/data_fixture.h"
 #include "platform/platform.h"
+#include "platform/video_formats.h"
 #include "program/show.h"
 #include "test_util.h"
 
@@ -33,16 +39,54 @@ test::ProgramRun runVrk(const std::vector<std::string>& args, const fs::path& di
 // What a capture file decodes to.
 struct Decoded {
   std::string videoCodec, audioCodec;
+  AVCodecID videoCodecId = AV_CODEC_ID_NONE;
   AVRational frameRate{0, 1};
+  double seconds = 0;                 // the container's duration
   std::vector<uint64_t> frameHashes;  // of each decoded picture's planes
+  std::vector<uint64_t> rgbHashes;    // of each picture as packed 8-bit RGB
   std::vector<int16_t> samples;       // interleaved stereo
   int sampleRate = 0;
   std::string error;
 };
 
+// The decoded picture as packed 8-bit RGB, hashed.
+uint64_t hashAsRgb(const AVFrame* frame) {
+  SwsContext* toRgb = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                     frame->width, frame->height, AV_PIX_FMT_RGB24,
+                                     SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
+  std::vector<uint8_t> rgb(static_cast<size_t>(frame->width) * frame->height * 3);
+  uint8_t* planes[1] = {rgb.data()};
+  const int strides[1] = {frame->width * 3};
+  sws_scale(toRgb, frame->data, frame->linesize, 0, frame->height, planes, strides);
+  sws_freeContext(toRgb);
+  return hashFrame(rgb.data(), rgb.size());
+}
+
+// The pictures of a PNG capture as packed 8-bit RGB, hashed, one per tick from the first
+// frame's to the last frame's: a frame shows until the next.
+std::vector<uint64_t> pngHashesPerTick(const fs::path& dir) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  std::vector<uint64_t> hashes;
+  for (size_t i = 0; i < files.size(); ++i) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, files[i].c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    const int64_t tick = std::stoll(files[i].stem().string());
+    const int64_t until = i + 1 < files.size() ? std::stoll(files[i + 1].stem().string()) : tick + 1;
+    hashes.insert(hashes.end(), static_cast<size_t>(until - tick), hashFrame(rgb.data(), rgb.size()));
+  }
+  return hashes;
+}
+
 void takeFrames(AVCodecContext* codec, AVFrame* frame, Decoded& out) {
   while (avcodec_receive_frame(codec, frame) == 0) {
     if (codec->codec_type == AVMEDIA_TYPE_VIDEO) {
+      out.rgbHashes.push_back(hashAsRgb(frame));
       std::vector<uint8_t> bytes;
       for (int plane = 0; plane < AV_NUM_DATA_POINTERS && frame->data[plane]; ++plane) {
         const int rowBytes = frame->format == AV_PIX_FMT_0RGB32 ? frame->width * 4 : frame->width;
@@ -55,14 +99,13 @@ void takeFrames(AVCodecContext* codec, AVFrame* frame, Decoded& out) {
     } else if (frame->format == AV_SAMPLE_FMT_S16) {
       const auto* data = reinterpret_cast<const int16_t*>(frame->data[0]);
       out.samples.insert(out.samples.end(), data, data + static_cast<size_t>(frame->nb_samples) * 2);
-    } else {
-      out.error = "unexpected sample format";
-    }
+    }  // lossy music decodes to floats, not compared
   }
 }
 
 Decoded decodeCapture(const fs::path& path) {
   Decoded out;
+  av_log_set_level(AV_LOG_ERROR);  // the Opus decoder's notes on its first samples
   AVFormatContext* input = nullptr;
   if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0 || avformat_find_stream_info(input, nullptr) < 0) {
     out.error = "cannot open";
@@ -78,12 +121,14 @@ Decoded decodeCapture(const fs::path& path) {
     avcodec_open2(codecs[i], decoder, nullptr);
     if (parameters->codec_type == AVMEDIA_TYPE_VIDEO) {
       out.videoCodec = decoder->name;
+      out.videoCodecId = parameters->codec_id;
       out.frameRate = input->streams[i]->avg_frame_rate;
     } else {
       out.audioCodec = decoder->name;
       out.sampleRate = parameters->sample_rate;
     }
   }
+  if (input->duration != AV_NOPTS_VALUE) out.seconds = static_cast<double>(input->duration) / AV_TIME_BASE;
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   while (av_read_frame(input, packet) >= 0) {
@@ -113,6 +158,22 @@ std::vector<std::pair<int64_t, std::string>> readHashes(const fs::path& path) {
   return lines;
 }
 
+AVCodecID encoderId(const char* name) {
+  const AVCodec* codec = avcodec_find_encoder_by_name(name);
+  return codec ? codec->id : AV_CODEC_ID_NONE;
+}
+
+// The hash of the frame shown at each tick from the first frame's to the last frame's: a
+// frame stays until the next one.
+std::vector<uint64_t> hashesPerTick(const std::vector<std::pair<int64_t, std::string>>& frames) {
+  std::vector<uint64_t> hashes;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const int64_t until = i + 1 < frames.size() ? frames[i + 1].first : frames[i].first + 1;
+    hashes.insert(hashes.end(), static_cast<size_t>(until - frames[i].first), std::stoull(frames[i].second, nullptr, 16));
+  }
+  return hashes;
+}
+
 TEST(VideoCapture, EqualRunsDecodeEquallyWithTheMusicAsLongAsThePictures) {
   test::TempDir dir;
   // The first part for two seconds, then Escape hurries through the rest of the show.
@@ -130,7 +191,7 @@ TEST(VideoCapture, EqualRunsDecodeEquallyWithTheMusicAsLongAsThePictures) {
     if (i == 0) hashes = readHashes(dir / "hashes.txt");
   }
   const Decoded& first = runs[0];
-  EXPECT_EQ(first.videoCodec, "ffv1");
+  EXPECT_EQ(first.videoCodecId, encoderId(videoFormatOf("show.mkv")->video));
   EXPECT_EQ(first.audioCodec, "flac");
   EXPECT_EQ(first.frameRate.num, 70);
   EXPECT_EQ(first.frameRate.den, 1);
@@ -145,6 +206,122 @@ TEST(VideoCapture, EqualRunsDecodeEquallyWithTheMusicAsLongAsThePictures) {
   EXPECT_TRUE(std::any_of(first.samples.begin(), first.samples.end(), [](int16_t s) { return s != 0; }));
   EXPECT_EQ(first.frameHashes, runs[1].frameHashes);
   EXPECT_EQ(first.samples, runs[1].samples);
+}
+
+// Every lossless video codec of the table gives back, tick by tick, the very pictures of
+// the PNG frames of the same run (the frames' colours widened to 8 bits), with the same music.
+TEST(VideoCapture, LosslessCapturesDecodeToTheFramesShown) {
+  test::TempDir dir;
+  const std::vector<std::string> span = {"--hold", "escape@400", "--capture"};
+  std::vector<std::string> args = span;
+  args.push_back((dir / "frames").string());
+  ASSERT_EQ(runVrk(args, dir.path()).status, 0);
+  const std::vector<uint64_t> shown = pngHashesPerTick(dir / "frames");
+  ASSERT_FALSE(shown.empty());
+  std::vector<int16_t> firstSamples;
+  for (const VideoFormat& format : videoFormats()) {
+    if (format.audioBitRate != 0) continue;
+    SCOPED_TRACE(format.video);
+    const fs::path file = dir / (std::string(format.video) + format.extension);
+    args = span;
+    args.insert(args.end(), {file.string(), "--capture-codec", format.video});
+    const test::ProgramRun run = runVrk(args, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Decoded decoded = decodeCapture(file);
+    ASSERT_EQ(decoded.error, "");
+    EXPECT_EQ(decoded.videoCodecId, encoderId(format.video));
+    EXPECT_TRUE(decoded.rgbHashes == shown);
+    if (firstSamples.empty()) firstSamples = decoded.samples;
+    EXPECT_TRUE(decoded.samples == firstSamples);
+    fs::remove(file);
+  }
+  EXPECT_FALSE(firstSamples.empty());
+}
+
+// A run that ends early (Escape held from tick 100 hurries through the show) leaves in each
+// format a complete file: the trailer with the duration is written, every picture decodes.
+TEST(VideoCapture, ShortRunsEndInCompleteFiles) {
+  test::TempDir dir;
+  for (const char* name : {"a.mkv", "a.mp4", "a.webm"}) {
+    SCOPED_TRACE(name);
+    const fs::path file = dir / name;
+    const fs::path hashFile = dir / "hashes.txt";
+    const test::ProgramRun run =
+        runVrk({"--hold", "escape@100", "--capture", file.string(), "--frame-hashes", hashFile.string()}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Decoded decoded = decodeCapture(file);
+    ASSERT_EQ(decoded.error, "");
+    const size_t ticks = hashesPerTick(readHashes(hashFile)).size();
+    EXPECT_EQ(decoded.frameHashes.size(), ticks);
+    // The duration of the pictures, give or take an audio frame at the end.
+    EXPECT_NEAR(decoded.seconds, static_cast<double>(ticks) / 70.0, 0.05);
+  }
+}
+
+// A write that fails while capturing (a file-size limit, a full disk) stops the capture with
+// one line naming the file, and the run ends with a failure status.
+TEST(VideoCapture, WriteFailuresNameTheFile) {
+  test::TempDir dir;
+  fs::create_directory(dir / "frames");
+  fs::create_symlink("/dev/full", dir / "full.mp4");
+  const std::string base = fs::absolute(dir.path()).string();
+  const struct {
+    const char* limit;    // ulimit -f, blocks
+    const char* capture;  // --capture
+    std::string err;      // the line's beginning
+    const char* reason;   // its end
+  } cases[] = {
+      {"unlimited", "full.mp4", "vrk: capture stopped: cannot write " + base + "/full.mp4: ", "No space left on device\n"},
+      {"200", "limited.mkv", "vrk: capture stopped: cannot write " + base + "/limited.mkv: ", "File too large\n"},
+      {"1", "frames", "vrk: capture stopped: cannot write " + base + "/frames/000000", ".png: File too large\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.capture);
+    // The limit is set and its signal ignored in a shell that then becomes the program.
+    const std::string script = std::string("ulimit -f ") + c.limit + "; trap \"\" XFSZ; exec \"$0\" \"$@\"";
+    const test::ProgramRun run = test::runProgram(
+        "/bin/sh",
+        {"-c", script, test::vrkProgramPath().string(), "--data", test::generatedDataDir().string(), "--hold",
+         "escape@100", "--capture", c.capture},
+        dir.path());
+    EXPECT_NE(run.status, 0);
+    const size_t at = run.err.find(c.err);
+    ASSERT_NE(at, std::string::npos) << run.err;
+    const std::string line = run.err.substr(at, run.err.find('\n', at) + 1 - at);
+    EXPECT_TRUE(line.ends_with(c.reason)) << line;
+  }
+}
+
+TEST(VideoFormats, ExtensionsAndCodecsAreFoundInTheTable) {
+  std::string error;
+  EXPECT_EQ(videoFormatOf("SHOW.MKV"), &videoFormats()[0]);
+  EXPECT_EQ(videoFormatOf("show.mkv.txt"), nullptr);
+  EXPECT_EQ(videoFormatOf("show.mkv", "", error), videoFormatOf("show.mkv"));
+  EXPECT_STREQ(videoFormatOf("a.mkv", "ffv1", error)->video, "ffv1");
+  EXPECT_STREQ(videoFormatOf("a.mp4")->container, "mp4");
+  EXPECT_EQ(videoFormatOf("a.mp4", "ffv1", error), nullptr);
+  EXPECT_EQ(error, ".mp4 captures take the video codecs libx264, not ffv1");
+  EXPECT_EQ(videoFormatOf("a.avi", "", error), nullptr);
+  EXPECT_EQ(error, "a capture file needs the extension .mkv, .mp4 or .webm: a.avi");
+}
+
+// A row this FFmpeg cannot honour fails only when a capture starts; catch it here.
+TEST(VideoFormats, EveryRowNamesEncodersPixelsAndSettingsThisFfmpegTakes) {
+  for (const VideoFormat& format : videoFormats()) {
+    SCOPED_TRACE(format.video);
+    EXPECT_TRUE(av_guess_format(format.container, nullptr, nullptr));
+    EXPECT_EQ(encoderId(format.audio) != AV_CODEC_ID_NONE, true) << format.audio;
+    const AVCodec* video = avcodec_find_encoder_by_name(format.video);
+    ASSERT_TRUE(video);
+    const AVPixelFormat pixels = av_get_pix_fmt(format.pixels);
+    ASSERT_NE(pixels, AV_PIX_FMT_NONE);
+    bool taken = false;
+    for (const AVPixelFormat* p = video->pix_fmts; p && *p != AV_PIX_FMT_NONE; ++p) taken = taken || *p == pixels;
+    EXPECT_TRUE(taken) << format.pixels;
+    AVDictionary* settings = nullptr;
+    EXPECT_GE(av_dict_parse_string(&settings, format.videoOptions, "=", ":", 0), 0);
+    av_dict_free(&settings);
+  }
 }
 
 TEST(VideoCapture, SharingFormatsHoldTheirCodecsAndEnlargedPictures) {
@@ -290,6 +467,11 @@ TEST(VideoCapture, BadNamesAndPathsStopBeforeAnythingRuns) {
        "vrk: --capture takes a folder for PNG frames or a file ending in .mkv, .mp4 or .webm, not " + base +
            "/show.avi\n"},
       {{"--capture", "afile/show.mkv"}, "vrk: cannot write " + base + "/afile/show.mkv: Not a directory\n"},
+      {{"--capture", "nowhere/show.mkv"}, "vrk: cannot write " + base + "/nowhere/show.mkv: No such file or directory\n"},
+      {{"--capture", "show.mkv", "--capture-codec", "mpeg2video"},
+       "vrk: .mkv captures take the video codecs " + videoCodecList(".mkv") + ", not mpeg2video\n"},
+      {{"--capture", "frames", "--capture-codec", "ffv1"}, "vrk: --capture-codec needs --capture FILE\n"},
+      {{"--capture-codec", "ffv1"}, "vrk: --capture-codec needs --capture FILE\n"},
       {{"--capture", "afile/frames"}, "vrk: cannot create capture directory " + base + "/afile/frames: Not a directory\n"},
       {{"--capture="}, "vrk: --capture needs a folder or a file name\n"},
       {{"--capture-scale", "2"}, "vrk: --capture-scale needs --capture FILE\n"},
@@ -306,6 +488,7 @@ TEST(VideoCapture, BadNamesAndPathsStopBeforeAnythingRuns) {
     EXPECT_EQ(run.err, c.err);
   }
   EXPECT_FALSE(fs::exists(dir / "show.avi"));
+  EXPECT_FALSE(fs::exists(dir / "frames"));
   EXPECT_FALSE(fs::exists(dir / "show.mkv"));
 }
 

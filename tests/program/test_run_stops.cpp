@@ -240,7 +240,7 @@ TEST(RunStops, OutputThatCannotBeWrittenEndsTheRun) {
       {"hash log past a file-size limit", {"--headless", "--frame-hashes", "hashes.txt"}, kSmallFile,
        "vrk: cannot write DIR/hashes.txt: ", "File too large"},
       {"capture past a file-size limit", {"--capture", "show.mkv"}, 4 * kSmallFile,
-       "vrk: capture into DIR/show.mkv stopped: ", "File too large"},
+       "vrk: capture stopped: cannot write DIR/show.mkv: ", "File too large"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -271,7 +271,7 @@ TEST(RunStops, PngFramesPastAFileSizeLimitKeepTheCompleteOnes) {
   const std::vector<std::string> err = lines(run.err);
   ASSERT_FALSE(err.empty());
   char file[64] = "";
-  const std::string prefix = "vrk: cannot write " + fs::canonical(dir.path()).string() + "/frames/";
+  const std::string prefix = "vrk: capture stopped: cannot write " + fs::canonical(dir.path()).string() + "/frames/";
   ASSERT_EQ(err.back().rfind(prefix, 0), 0u) << err.back();
   ASSERT_EQ(std::sscanf(err.back().c_str() + prefix.size(), "%63[0-9.png]: File too large", file), 1) << err.back();
   EXPECT_FALSE(fs::exists(dir / "frames" / file));
