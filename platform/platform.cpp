@@ -228,7 +228,7 @@ void configurePlatform(const PlatformOptions& options, std::unique_ptr<Display> 
   if (gPlatform.hashLog) std::fclose(gPlatform.hashLog);
   gPlatform.hashLog = nullptr;
   if (!options.frameHashFile.empty()) {
-    gPlatform.hashLog = std::fopen(options.frameHashFile.c_str(), "w");
+    gPlatform.hashLog = std::fopen(options.frameHashFile.c_str(), "wb");
     if (!gPlatform.hashLog) std::fprintf(stderr, "vrk: cannot write %s\n", options.frameHashFile.c_str());
   }
   gPlatform.options = options;

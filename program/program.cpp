@@ -55,7 +55,7 @@ const char* stepKindName(StepKind kind) {
 // One tab-separated line per step, "number kind ticks frames seconds label", then the
 // whole run from start-up as "total - ticks frames seconds whole show".
 void writeStepTimes(const std::string& path, const std::vector<StepTime>& times) {
-  std::FILE* file = std::fopen(path.c_str(), "w");
+  std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
     std::fprintf(stderr, "vrk: cannot write %s\n", path.c_str());
     return;
