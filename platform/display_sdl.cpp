@@ -103,12 +103,23 @@ class SdlDisplay : public Display {
   bool fullscreen_;        // as the user left it (hiding the window at the end keeps it)
 };
 
+// Whether this SDL draws through a display server named by DISPLAY or WAYLAND_DISPLAY.
+bool needsDisplayServer() {
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* name = SDL_GetVideoDriver(i);
+    if (SDL_strcmp(name, "x11") == 0 || SDL_strcmp(name, "wayland") == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<Display> createSdlDisplay(int scale, bool fullscreen, bool vsync, std::string& error) {
-  // Without a display server SDL would only find its offscreen driver, after printing
-  // its own complaints; say it once instead.
-  if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
+  // Where SDL reaches the screen through a display server (X11, Wayland), without one it
+  // would only find its offscreen driver, after printing its own complaints; say it once
+  // instead. Elsewhere (Windows) the screen is always there.
+  if (needsDisplayServer() && !SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") &&
+      !SDL_getenv("WAYLAND_DISPLAY")) {
     error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return nullptr;
   }

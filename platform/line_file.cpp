@@ -9,6 +9,22 @@
 #include <cstring>
 
 namespace vrk {
+namespace {
+
+// Bytes as written on every system: no line-end translation where the C library has a text
+// mode, and no descriptor left to child processes where that can be asked for.
+#if defined(O_BINARY)
+constexpr int kBinary = O_BINARY;
+#else
+constexpr int kBinary = 0;
+#endif
+#if defined(O_CLOEXEC)
+constexpr int kCloseOnExec = O_CLOEXEC;
+#else
+constexpr int kCloseOnExec = 0;
+#endif
+
+}  // namespace
 
 LineFile::~LineFile() {
   if (fd_ >= 0) ::close(fd_);
@@ -19,7 +35,7 @@ bool LineFile::open(const std::string& path) {
   path_ = path;
   error_.clear();
   size_ = 0;
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kBinary | kCloseOnExec, 0666);
   return fd_ >= 0 || fail(errno);
 }
 

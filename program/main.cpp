@@ -1,5 +1,4 @@
 // Program entry: this port's options, the platform (window or headless), then the show.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,9 +17,15 @@
 #include "platform/versions.h"
 #include "platform/stop_request.h"
 #include "platform/video_capture.h"
+#include "program/data_folder.h"
 #include "program/program.h"
 #include "program/show.h"
 #include "program/show_state.h"
+
+// The data folder of an installed program (the build gives it; none by default).
+#ifndef VRK_INSTALLED_DATA_DIR
+#define VRK_INSTALLED_DATA_DIR ""
+#endif
 
 namespace {
 
@@ -104,8 +109,9 @@ int main(int argc, char** argv) {
   if (!modern.frameHashFile.empty()) modern.frameHashFile = std::filesystem::absolute(modern.frameHashFile).string();
   if (!modern.stepTimesFile.empty()) modern.stepTimesFile = std::filesystem::absolute(modern.stepTimesFile).string();
   const std::string shotsDir = screenshotFolder(modern);
-  if (!modern.dataDir.empty() && ::chdir(modern.dataDir.c_str()) != 0) {
-    std::fprintf(stderr, "vrk: cannot use data directory %s: %s\n", modern.dataDir.c_str(), std::strerror(errno));
+  const std::string dataFolder = findDataFolder(modern.dataDir, ".", VRK_INSTALLED_DATA_DIR);
+  if (!dataFolder.empty() && ::chdir(dataFolder.c_str()) != 0) {
+    std::fprintf(stderr, "vrk: cannot use data directory %s: %s\n", dataFolder.c_str(), std::strerror(errno));
     return kFatalExitStatus;
   }
   PlatformOptions platform;
@@ -146,16 +152,14 @@ int main(int argc, char** argv) {
   // The part list replaces the show's own console output.
   std::fflush(stdout);
   const int savedOut = modern.listParts ? ::dup(1) : -1;
-  if (savedOut >= 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::close(null);
-  }
+  std::FILE* discarded = savedOut >= 0 ? std::tmpfile() : nullptr;
+  if (discarded) ::dup2(::fileno(discarded), 1);
   int status = runProgram(static_cast<int>(args.size()), showArgs.data(), start, modern.stepTimesFile);
   if (savedOut >= 0) {
     std::fflush(stdout);
     ::dup2(savedOut, 1);
     ::close(savedOut);
+    if (discarded) std::fclose(discarded);
     const std::vector<ShowPart> parts = showParts();
     for (size_t i = 0; i < partTicks.size() && i < parts.size(); ++i) {
       std::printf("%2d %7lld  %s\n", parts[i].number, static_cast<long long>(partTicks[i]), parts[i].name);

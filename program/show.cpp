@@ -177,7 +177,12 @@ int64_t addHeadlessEnd(std::vector<KeyHold>& holds) {
   return end;
 }
 
-double processorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+// The process's processor time (std::clock counts wall time on some systems).
+double processorSeconds() {
+  timespec now{};
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now) != 0) return 0.0;
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 std::vector<ShowPart> showParts() {
   std::vector<ShowPart> parts;

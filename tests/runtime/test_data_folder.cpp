@@ -1,0 +1,55 @@
+// The data folder lookup: --data first, then a current folder holding VRK.INI in any case,
+// then the installed data folder when it exists, else the current folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "program/data_folder.h"
+#include "test_util.h"
+
+namespace vrk {
+namespace {
+
+struct DataFolderCase {
+  const char* name;
+  const char* option;       // --data value
+  const char* currentFile;  // a file written into the current folder ("" none)
+  bool installedExists;     // whether the installed data folder exists
+  const char* expected;     // "current" (stay), "installed", or the option's value
+};
+
+TEST(DataFolder, SearchOrder) {
+  const DataFolderCase cases[] = {
+      {"option wins over everything", "elsewhere", "VRK.INI", true, "elsewhere"},
+      {"current folder with VRK.INI", "", "VRK.INI", true, "current"},
+      {"current folder with vrk.ini", "", "vrk.ini", true, "current"},
+      {"current folder with Vrk.Ini", "", "Vrk.Ini", true, "current"},
+      {"other files are not data", "", "VRK.INI.bak", true, "installed"},
+      {"empty current folder", "", "", true, "installed"},
+      {"no installed folder", "", "", false, "current"},
+  };
+  for (const DataFolderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir current;
+    test::TempDir installedRoot;
+    const std::string installed = (installedRoot / "share-vrk").string();
+    if (c.installedExists) std::filesystem::create_directory(installed);
+    if (*c.currentFile) test::writeFile(current / c.currentFile, "/* settings */\n");
+    std::string expected = c.expected;
+    if (expected == "current") expected = "";
+    if (expected == "installed") expected = installed;
+    EXPECT_EQ(findDataFolder(c.option, current.path().string(), installed), expected);
+  }
+}
+
+TEST(DataFolder, FolderNamedVrkIniIsNoData) {
+  test::TempDir current;
+  std::filesystem::create_directory(current / "VRK.INI");
+  EXPECT_EQ(findDataFolder("", current.path().string(), ""), "");
+  test::TempDir installed;
+  EXPECT_EQ(findDataFolder("", current.path().string(), installed.path().string()), installed.path().string());
+}
+
+}  // namespace
+}  // namespace vrk
