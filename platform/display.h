@@ -43,7 +43,7 @@ class Display {
   virtual bool windowState(int& /*scale*/, bool& /*fullscreen*/) const { return false; }
 };
 
-// A display without a window: keeps the last frame in memory.
+// A display without a window: keeps the last frame in memory (display_headless.cpp).
 class HeadlessDisplay : public Display {
  public:
   bool interactive() const override { return false; }
@@ -58,9 +58,5 @@ class HeadlessDisplay : public Display {
   std::vector<uint8_t> frame_;
   int presented_ = 0;
 };
-
-// The SDL window backend (display_sdl.cpp); returns nullptr with a reason when no display
-// can be opened.
-using DisplayFactory = std::unique_ptr<Display> (*)(int scale, bool fullscreen, bool vsync, std::string& error);
 
 }  // namespace vrk

@@ -268,15 +268,6 @@ void onFileActivity(FileActivity activity) {
 
 }  // namespace
 
-void HeadlessDisplay::setMode(int width, int height, int /*bpp*/) {
-  frame_.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 2, 0);
-}
-
-void HeadlessDisplay::present(const uint8_t* pixels, int width, int height, int /*bpp*/) {
-  frame_.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 2);
-  ++presented_;
-}
-
 uint64_t hashFrame(const uint8_t* pixels, size_t bytes) {
   uint64_t hash = 0xcbf29ce484222325ull;
   for (size_t i = 0; i < bytes; ++i) hash = (hash ^ pixels[i]) * 0x100000001b3ull;
