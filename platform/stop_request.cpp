@@ -6,7 +6,11 @@
 namespace vrk {
 namespace {
 
+#if defined(SIGHUP)
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+#else
+constexpr int kStopSignals[] = {SIGINT, SIGTERM};  // Windows: Ctrl+C and Ctrl+Break come as SIGINT
+#endif
 
 volatile std::sig_atomic_t gSignal = 0;  // written only by the handler (and cleared by tests)
 bool gRequested = false;                 // a request by the program itself
@@ -17,10 +21,35 @@ const char* signalName(int signal) {
   switch (signal) {
     case SIGINT: return "SIGINT";
     case SIGTERM: return "SIGTERM";
+#if defined(SIGHUP)
     case SIGHUP: return "SIGHUP";
+#endif
   }
   return "a signal";
 }
+
+#if defined(_WIN32)
+
+// The C library's signals: the disposition returns to the default before the handler runs,
+// so the first signal is recorded for the main flow and a second one ends the process.
+extern "C" void onStopSignal(int signal) {
+  if (gSignal == 0) {
+    gSignal = signal;
+    return;
+  }
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+}  // namespace
+
+void installStopSignals() {
+  for (const int signal : kStopSignals) {
+    if (std::signal(signal, onStopSignal) == SIG_IGN) std::signal(signal, SIG_IGN);
+  }
+}
+
+#else
 
 // Only async-signal-safe work: the first signal is recorded for the main flow, a second one
 // gets the default action, which the pending raise brings once this handler returns.
@@ -50,6 +79,8 @@ void installStopSignals() {
   }
   std::signal(SIGXFSZ, SIG_IGN);
 }
+
+#endif
 
 int stopSignalReceived() { return gSignal; }
 

@@ -16,10 +16,11 @@ struct RunStopped {
   std::string reason;  // the line for the error stream, without "vrk: " and newline
 };
 
-// Handlers for SIGINT, SIGTERM and SIGHUP, each only when the process did not start with it
-// ignored (a shell ignores SIGINT in background jobs). The handler only records the signal;
-// a second one of them ends the process at once, by the signal's default action. Also
-// ignores SIGXFSZ, so that writing past a file-size limit fails with EFBIG, to be reported,
+// Handlers for SIGINT, SIGTERM and SIGHUP (Windows has no SIGHUP; its Ctrl+C and Ctrl+Break
+// arrive as SIGINT), each only when the process did not start with it ignored (a shell
+// ignores SIGINT in background jobs). The handler only records the signal; a second one of
+// them ends the process at once, by the signal's default action. Where there is SIGXFSZ, also
+// ignores it, so that writing past a file-size limit fails with EFBIG, to be reported,
 // instead of ending the process without a word.
 void installStopSignals();
 

@@ -29,6 +29,13 @@
 
 namespace {
 
+// Where output goes to be thrown away.
+#if defined(_WIN32)
+constexpr const char* kNullDevice = "NUL";
+#else
+constexpr const char* kNullDevice = "/dev/null";
+#endif
+
 // A capture name is a video file by its extension, or a folder for PNG frames: a name
 // with any other extension is taken for a mistyped video file unless the folder exists.
 bool isFolderName(const std::string& name) {
@@ -152,7 +159,7 @@ int main(int argc, char** argv) {
   // The part list replaces the show's own console output.
   std::fflush(stdout);
   const int savedOut = modern.listParts ? ::dup(1) : -1;
-  std::FILE* discarded = savedOut >= 0 ? std::tmpfile() : nullptr;
+  std::FILE* discarded = savedOut >= 0 ? std::fopen(kNullDevice, "wb") : nullptr;
   if (discarded) ::dup2(::fileno(discarded), 1);
   int status = runProgram(static_cast<int>(args.size()), showArgs.data(), start, modern.stepTimesFile);
   if (savedOut >= 0) {

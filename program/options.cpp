@@ -141,15 +141,30 @@ std::string helpRows(const OptionRow& row) {
   return text;
 }
 
+// An environment variable holding an absolute path, else empty.
+std::string absolutePathIn(const char* name) {
+  const char* value = std::getenv(name);
+  return value && std::filesystem::path(value).is_absolute() ? value : "";
+}
+
+// $HOME (on Windows %USERPROFILE% first, where HOME is seldom set).
 std::string homeFolder() {
+#if defined(_WIN32)
+  const char* profile = std::getenv("USERPROFILE");
+  if (profile && *profile) return profile;
+#endif
   const char* home = std::getenv("HOME");
   return home && *home ? home : "";
 }
 
-// $XDG_CONFIG_HOME, else ~/.config; empty when no home is known.
+// $XDG_CONFIG_HOME, else ~/.config (on Windows %APPDATA%); empty when no home is known.
 std::string configFolder() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config && *config == '/') return config;
+  const std::string config = absolutePathIn("XDG_CONFIG_HOME");
+  if (!config.empty()) return config;
+#if defined(_WIN32)
+  const std::string roaming = absolutePathIn("APPDATA");
+  if (!roaming.empty()) return roaming;
+#endif
   const std::string home = homeFolder();
   return home.empty() ? home : home + "/.config";
 }
@@ -252,9 +267,7 @@ std::string modernHelpText() {
 
 std::string screenshotFolder(const ModernOptions& options) {
   if (!options.shots.empty()) return std::filesystem::absolute(options.shots).string();
-  std::string pictures;
-  const char* fromEnvironment = std::getenv("XDG_PICTURES_DIR");
-  if (fromEnvironment && *fromEnvironment == '/') pictures = fromEnvironment;
+  std::string pictures = absolutePathIn("XDG_PICTURES_DIR");
   if (pictures.empty() && !configFolder().empty()) pictures = picturesFolderFromUserDirs(configFolder() + "/user-dirs.dirs");
   if (pictures.empty() && !homeFolder().empty()) pictures = homeFolder() + "/Pictures";
   return pictures.empty() ? pictures : pictures + "/vrk";

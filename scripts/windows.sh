@@ -3,8 +3,9 @@
 # libpng, SDL2, libopenmpt, libimagequant, a small FFmpeg) from their Debian source packages,
 # static, into build-win/deps (kept and reused), then vrk.exe and the tools, and packs
 # build-win/vrk-windows.zip (the programs, the generated data, README.txt).
-# `test` runs the programs under Wine: --version, then the whole show headless, whose frame
-# hashes must equal the native build's (build/vrk, built when missing).
+# `test` runs the programs under Wine: --version (status 0, "vrk <version>" first), then the
+# whole show headless, whose frame hashes and output must equal the native build's (build/vrk,
+# built when missing), and --list-parts.
 # Usage: scripts/windows.sh [build|deps|test]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -220,20 +221,24 @@ wine_run() {
 }
 
 # The zip's programs under Wine: --version, then the whole show headless from the unpacked
-# folder without --data, whose frame hashes and output must equal the native program's.
+# folder without --data, whose frame hashes and output must equal the native program's, and
+# the part list.
 test_zip() {
   local dir=$out/test
   rm -rf "$dir"
   mkdir -p "$dir"
   (cd "$dir" && unzip -q "$out/vrk-windows.zip")
   local show=$dir/vrk-windows
-  if wine_run "$show/vrk.exe" --help-all 2>/dev/null | grep -q -- --version; then
-    local said
-    said=$(wine_run "$show/vrk.exe" --version | tr -d '\r')
-    echo "vrk.exe --version: $said"
-    case "$said" in *"$(version)"*) ;; *) echo "vrk.exe --version does not give $(version)" >&2; return 1 ;; esac
-  else
-    echo "vrk.exe has no --version option yet"
+  # --version: status 0, first "vrk <the project's version>", then the libraries linked.
+  local said
+  if ! said=$(wine_run "$show/vrk.exe" --version | tr -d '\r'); then
+    echo "vrk.exe --version failed" >&2
+    return 1
+  fi
+  echo "vrk.exe --version: $said"
+  if [ "$(head -n1 <<<"$said")" != "vrk $(version)" ]; then
+    echo "vrk.exe --version does not begin with \"vrk $(version)\"" >&2
+    return 1
   fi
   local start=$SECONDS
   (cd "$show" && wine_run ./vrk.exe --headless --frame-hashes "$dir/windows-hashes.txt" >"$dir/windows-stdout.txt")
@@ -242,6 +247,10 @@ test_zip() {
   cmp "$dir/native-hashes.txt" "$dir/windows-hashes.txt"
   tr -d '\r' <"$dir/windows-stdout.txt" | cmp "$dir/native-stdout.txt" -
   echo "whole show under Wine: $(wc -l <"$dir/windows-hashes.txt") frames and the output, the same as native"
+  (cd "$show" && wine_run ./vrk.exe --list-parts) | tr -d '\r' >"$dir/windows-parts.txt"
+  build/vrk --data "$show" --list-parts >"$dir/native-parts.txt"
+  cmp "$dir/native-parts.txt" "$dir/windows-parts.txt"
+  echo "--list-parts under Wine: the same as native"
 }
 
 # Each step on a line of its own: errexit does not reach into functions called in a && list.

@@ -111,14 +111,18 @@ size_t frameConversionEnd(const std::string& pattern, size_t at) {
   return p + 1;
 }
 
-// Sends the standard output to /dev/null for the scope (the loader's messages).
+// Sends the standard output to the null device for the scope (the loader's messages).
 class QuietStdout {
  public:
   explicit QuietStdout(bool quiet) {
     if (!quiet) return;
     std::fflush(stdout);
     saved_ = ::dup(STDOUT_FILENO);
+#if defined(_WIN32)
+    const int null = ::open("NUL", O_WRONLY);
+#else
     const int null = ::open("/dev/null", O_WRONLY);
+#endif
     if (saved_ < 0 || null < 0) {
       if (null >= 0) ::close(null);
       return;
