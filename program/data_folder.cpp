@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace vrk {
@@ -12,7 +13,8 @@ bool holdsInitScript(const std::string& folder) {
   std::error_code failed;
   for (std::filesystem::directory_iterator it(folder, failed), end; !failed && it != end; it.increment(failed)) {
     const std::string name = it->path().filename().string();
-    const bool match = std::equal(name.begin(), name.end(), "VRK.INI", "VRK.INI" + 7, [](char a, char b) {
+    constexpr std::string_view kInitScript = "VRK.INI";
+    const bool match = std::equal(name.begin(), name.end(), kInitScript.begin(), kInitScript.end(), [](char a, char b) {
       return std::toupper(static_cast<unsigned char>(a)) == b;
     });
     if (match && it->is_regular_file(failed)) return true;

@@ -146,6 +146,8 @@ build_program() {
   mkdir -p "$obj"
   local flags="-std=c++20 -O2 -fexceptions -Wall -Wextra -Wshadow -Wno-missing-field-initializers"
   flags+=" -ffp-contract=off -fno-fast-math -I$root -I$deps/include -I$deps/include/SDL2"
+  # The version header CMake writes for the native build (generate_data configures it first).
+  flags+=" -I$root/build/generated"
   # Pictures in true colour are reduced without libimagequant in the browser (a fixed palette).
   flags+=" -DVRK_NO_IMAGEQUANT"
   local link="-O2 -fexceptions -sASYNCIFY -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -lnodefs.js"
