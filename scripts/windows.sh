@@ -150,7 +150,7 @@ build_ffmpeg() {
     --arch=x86_64 "--cross-prefix=$host-" "--cc=$cc" "--cxx=$cxx" "--prefix=$prefix" --enable-static \
     --disable-shared --disable-programs --disable-doc --disable-network --disable-autodetect \
     --disable-everything --disable-x86asm --disable-debug --disable-avdevice --disable-avfilter \
-    --disable-postproc --enable-encoder=ffv1,flac --enable-muxer=matroska --enable-protocol=file &&
+    --disable-postproc --enable-encoder=ffvhuff,ffv1,flac --enable-muxer=matroska --enable-protocol=file &&
     quietly ffmpeg make -j2 && quietly ffmpeg make install)
 }
 
