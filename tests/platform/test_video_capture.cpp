@@ -7,6 +7,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -88,9 +89,14 @@ void takeFrames(AVCodecContext* codec, AVFrame* frame, Decoded& out) {
     if (codec->codec_type == AVMEDIA_TYPE_VIDEO) {
       out.rgbHashes.push_back(hashAsRgb(frame));
       std::vector<uint8_t> bytes;
+      const auto format = static_cast<AVPixelFormat>(frame->format);
+      const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(format);
       for (int plane = 0; plane < AV_NUM_DATA_POINTERS && frame->data[plane]; ++plane) {
-        const int rowBytes = frame->format == AV_PIX_FMT_0RGB32 ? frame->width * 4 : frame->width;
-        for (int y = 0; y < frame->height; ++y) {
+        // Chroma planes (1 and 2 of a YUV picture) may have fewer rows and narrower ones.
+        const bool chroma = (plane == 1 || plane == 2) && !(layout->flags & AV_PIX_FMT_FLAG_RGB);
+        const int rows = chroma ? AV_CEIL_RSHIFT(frame->height, layout->log2_chroma_h) : frame->height;
+        const int rowBytes = av_image_get_linesize(format, frame->width, plane);
+        for (int y = 0; y < rows; ++y) {
           const uint8_t* row = frame->data[plane] + static_cast<ptrdiff_t>(y) * frame->linesize[plane];
           bytes.insert(bytes.end(), row, row + rowBytes);
         }
