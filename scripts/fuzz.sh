@@ -61,6 +61,9 @@ seed font 'font*.raw'
 seed paths '*.mvt' '*.lgt'
 seed tables '*.dat' '*.raw'
 seed xm '*.xm'
+seed options
+printf 'scale 2\nfullscreen 1\n' >"$build/seeds/options/settings"
+printf -- '--headless\0--hold\0escape@100-117\0--capture=a.mkv\0--part\0tunnel' >"$build/seeds/options/args"
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
