@@ -26,9 +26,9 @@ def pixel(x, y, size):
         z = math.sqrt(0.62 * 0.62 - r * r) / 0.62
         nx, ny = u / 0.62, v / 0.62
         light = max(0.0, -0.5 * nx - 0.55 * ny + 0.67 * z)
-        spec = light ** 24
-        return (channel(0.15 + 0.75 * light + spec), channel(0.1 + 0.45 * light + spec),
-                channel(0.35 + 0.3 * light + spec), 255)
+        shine = light ** 24
+        return (channel(0.15 + 0.75 * light + shine), channel(0.1 + 0.45 * light + shine),
+                channel(0.35 + 0.3 * light + shine), 255)
     rings = 0.5 + 0.5 * math.sin(r * 22.0 - math.atan2(v, u) * 3.0)
     return (channel(0.05 + 0.1 * rings), channel(0.1 + 0.35 * rings), channel(0.25 + 0.5 * rings), 255)
 
