@@ -1,10 +1,6 @@
 // The SDL audio output: the device's thread pulls frames from the sound kit.
 #include <SDL.h>
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
-
 #include "platform/page_hooks.h"
 #include "platform/sdl_backends.h"
 
@@ -12,44 +8,6 @@ namespace vrk {
 namespace {
 
 constexpr Uint16 kDeviceBufferFrames = 1024;  // frames per device pull
-
-#ifdef __EMSCRIPTEN__
-// In the browser SDL fills a ScriptProcessorNode, whose audioprocess events say when the
-// buffer being filled will play. This wraps SDL's handler to keep, for the latest event, that
-// playback time and the output frames before it, so the frame being heard can be worked out
-// from the context's output timestamp. Returns 0 when there is no such node.
-EM_JS(int, watchPlaybackTimes, (), {
-  var SDL2 = Module['SDL2'];
-  var node = SDL2 && SDL2.audio && SDL2.audio.scriptProcessorNode;
-  if (!node || !node.onaudioprocess) return 0;
-  var sdlHandler = node.onaudioprocess;
-  var clock = { context: SDL2.audioContext, playbackTime: -1, outputStart: 0, output: 0 };
-  Module['vrkAudioClock'] = clock;
-  node.onaudioprocess = function(e) {
-    clock.playbackTime = e.playbackTime;
-    clock.outputStart = clock.output;
-    clock.output += e.outputBuffer.length;
-    sdlHandler(e);
-  };
-  return 1;
-});
-
-// Output frames heard by now, counted at `rate` frames a second from the first event; -1
-// before the first event.
-EM_JS(double, heardFrames, (int rate), {
-  var clock = Module['vrkAudioClock'];
-  if (!clock || clock.playbackTime < 0) return -1;
-  var context = clock.context;
-  var heard;
-  var stamp = context.getOutputTimestamp ? context.getOutputTimestamp() : null;
-  if (stamp && stamp.performanceTime) {
-    heard = stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000;
-  } else {
-    heard = context.currentTime - (context.baseLatency || 0) - (context.outputLatency || 0);
-  }
-  return (clock.outputStart + (heard - clock.playbackTime) * context.sampleRate) * rate / context.sampleRate;
-});
-#endif
 
 class SdlAudioDevice : public AudioDevice {
  public:
@@ -64,15 +22,13 @@ class SdlAudioDevice : public AudioDevice {
   // Natively the frames of the buffer just pulled are heard after the one being played; in
   // the browser the context's own timing says which frame is heard.
   int64_t latencyFrames() override {
-#ifdef __EMSCRIPTEN__
     if (browserClock_) {
-      const double heard = heardFrames(rate_);
+      const double heard = pageHeardFrames(rate_);
       if (heard >= 0) {
         const double latency = static_cast<double>(pulledFrames_) - heard;
         return latency > 0 ? static_cast<int64_t>(latency) : 0;
       }
     }
-#endif
     return 2 * static_cast<int64_t>(bufferFrames_);
   }
 
@@ -110,9 +66,7 @@ bool SdlAudioDevice::open(std::string& error) {
     return false;
   }
   bufferFrames_ = obtained.samples;
-#ifdef __EMSCRIPTEN__
-  browserClock_ = watchPlaybackTimes() != 0;
-#endif
+  browserClock_ = pageWatchPlaybackTimes();
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }

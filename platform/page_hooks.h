@@ -19,4 +19,10 @@ void pageNoteAudioPull(int frames);
 void pageNoteMusicPosition(uint64_t frame, uint32_t position, uint32_t row);
 void pageNoteStatus(const char* text);
 
+// The audio output in the page: starts keeping the playback times of the buffers SDL fills
+// (false when there is no such output, and always outside the browser); then the output
+// frames heard by now at `rate` frames a second, -1 before the first buffer plays.
+bool pageWatchPlaybackTimes();
+double pageHeardFrames(int rate);
+
 }  // namespace vrk

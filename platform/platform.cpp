@@ -5,41 +5,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 #include "core/dosfile.h"
 #include "core/errors.h"
 #include "core/timer.h"
+#include "platform/host_time.h"
 #include "platform/line_file.h"
 #include "platform/page_hooks.h"
 #include "platform/sound_kit.h"
 #include "platform/stop_request.h"
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
-
 namespace vrk {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Sleeps until `when`. In the browser the page's event loop (drawing, sound, keys) runs only
-// while the program sleeps, so the sleep hands control back to it.
-void sleepUntil(Clock::time_point when);
-
-// The machine's steady clock.
-class MachineTime : public RealTime {
- public:
-  int64_t nowNanoseconds() override {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-  }
-  void sleepUntil(int64_t nanoseconds) override {
-    vrk::sleepUntil(Clock::time_point(std::chrono::nanoseconds(nanoseconds)));
-  }
-};
 
 // Escape as the show sees it (see platformPartStarting): one press, and whether the part
 // that starts now sees it.
@@ -55,7 +32,8 @@ struct PlatformState {
   std::unique_ptr<Display> display;        // where frames go
   int64_t ticks = 0;                       // display refreshes since start-up
   int64_t framesPresented = 0;             // platformPresent calls since start-up
-  std::shared_ptr<RealTime> time;          // real clock's time source
+  std::shared_ptr<HostTime> host;          // the clock and waits of where the program runs
+  std::shared_ptr<RealTime> time;          // real clock's time source: the host's unless a test gives one
   bool retraceSincePresent = false;        // a waitRetrace delivered this frame's tick
   int64_t ticksAtPresent = 0;              // ticks when the last frame was presented
   int64_t nextTick = 0;                    // real clock: when the next tick falls due (ns)
@@ -70,7 +48,6 @@ struct PlatformState {
   std::string partName;                    // the part being played
   std::vector<uint8_t> shownFrame;         // the frame in the window, for the screenshot key
   int shownWidth = 0, shownHeight = 0, shownBpp = 15;  // its size and depth
-  Clock::time_point lastYield;             // browser: when the page's event loop last ran
 };
 
 PlatformState gPlatform;
@@ -82,6 +59,12 @@ int64_t tickPeriod() {
 }
 
 int64_t now() { return gPlatform.time->nowNanoseconds(); }
+
+// The host's clock and waits, made at first use.
+const std::shared_ptr<HostTime>& host() {
+  if (!gPlatform.host) gPlatform.host = createHostTime();
+  return gPlatform.host;
+}
 
 // Before the key events and holds of a moment are applied: keyState holds Escape as it is.
 void unmaskEscape() {
@@ -183,58 +166,20 @@ void deliverTick() {
   kitTick();
 }
 
-#ifdef __EMSCRIPTEN__
-// Hands control to the page and resumes after `milliseconds` through a timer, or when there
-// is no time to wait, as soon as the page's pending work is done, through a message: browsers
-// hold a timer asked for no time at least 4 ms once timers nest, a third of a tick. Like the
-// runtime's own sleep it keeps the runtime alive meanwhile and resumes as a user callback, so
-// the program exits when main returns after a wait.
-EM_JS(void, pageWait, (double milliseconds), {
-  Asyncify.handleSleep(function(wakeUp) {
-    if (milliseconds > 0) {
-      safeSetTimeout(wakeUp, milliseconds);
-      return;
-    }
-    runtimeKeepalivePush();
-    var channel = new MessageChannel();
-    channel.port1.onmessage = function() {
-      runtimeKeepalivePop();
-      callUserCallback(wakeUp);
-    };
-    channel.port2.postMessage(0);
-  });
-});
-#endif
-
-void sleepUntil(Clock::time_point when) {
-#ifdef __EMSCRIPTEN__
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
-  pageWait(left > 0 ? static_cast<double>(left) : 0.0);
-  gPlatform.lastYield = Clock::now();
-#else
-  std::this_thread::sleep_until(when);
-#endif
-}
-
-// Browser, real clock: loops that present or poll the music without waiting for a retrace
-// still let the page run every few milliseconds (otherwise sound and keys would stop).
+// Real clock: loops that present or poll the music without waiting for a retrace still let
+// a host that needs turns (the browser page) run every few milliseconds, or sound and keys
+// would stop there.
 void yieldToPage() {
-#ifdef __EMSCRIPTEN__
   constexpr auto kLongestBusy = std::chrono::milliseconds(8);
-  if (gPlatform.options.clock == ClockKind::Real && Clock::now() - gPlatform.lastYield >= kLongestBusy) {
-    sleepUntil(Clock::now());
-  }
-#endif
+  if (gPlatform.options.clock == ClockKind::Real) host()->yieldAfter(kLongestBusy);
 }
 
-// The unseen steps before a starting part run on the virtual clock as fast as they can; in
-// the browser they still let the page run now and then, so it shows what is being prepared
-// and stays responsive.
+// The unseen steps before a starting part run on the virtual clock as fast as they can; a
+// host that needs turns still gets one now and then, so the page shows what is being
+// prepared and stays responsive.
 void yieldWhileUnseen() {
-#ifdef __EMSCRIPTEN__
   constexpr auto kLongestUnseen = std::chrono::milliseconds(100);
-  if (gPlatform.suspended && Clock::now() - gPlatform.lastYield >= kLongestUnseen) sleepUntil(Clock::now());
-#endif
+  if (gPlatform.suspended) host()->yieldAfter(kLongestUnseen);
 }
 
 // Real clock: every tick whose time has come.
@@ -283,7 +228,7 @@ void configurePlatform(const PlatformOptions& options, std::unique_ptr<Display> 
   }
   gPlatform.options = options;
   gPlatform.display = display ? std::move(display) : std::make_unique<HeadlessDisplay>();
-  gPlatform.time = options.realTime ? options.realTime : std::make_shared<MachineTime>();
+  gPlatform.time = options.realTime ? options.realTime : host();
   gPlatform.ticks = 0;
   gPlatform.framesPresented = 0;
   gPlatform.retraceSincePresent = false;
@@ -418,7 +363,9 @@ void platformPresent(const uint8_t* pixels, int width, int height, int bpp) {
   captureFrame(gPlatform.ticks, pixels, width, height, bpp);
 }
 
-void platformSleep(int milliseconds) { sleepUntil(Clock::now() + std::chrono::milliseconds(milliseconds)); }
+void platformSleep(int milliseconds) {
+  host()->sleepUntil(host()->nowNanoseconds() + int64_t{milliseconds} * 1'000'000);
+}
 
 void platformMusicPolled() {
   yieldToPage();
@@ -453,9 +400,7 @@ void setPreparingText(const std::string& text) {
     platformDisplay().setTitle("VRK - " + text);
   }
   pageNoteStatus(text.c_str());
-#ifdef __EMSCRIPTEN__
-  if (!text.empty()) platformSleep(50);  // the page shows the text before the unseen steps run
-#endif
+  if (!text.empty()) host()->showChanges();  // shown before the unseen steps run
 }
 
 bool parseKeyHold(const std::string& text, KeyHold& hold) {

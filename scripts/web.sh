@@ -124,7 +124,7 @@ build_program() {
   flags+=" -DVRK_NO_IMAGEQUANT"
   local link="-O2 -fexceptions -sASYNCIFY -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -lnodefs.js"
   link+=" -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['\$\$autoResumeAudioContext','\$\$dynCall','\$\$safeSetTimeout','\$\$callUserCallback','\$\$runtimeKeepalivePush','\$\$runtimeKeepalivePop']"
-  # The program's own wait (platform.cpp) suspends the program like the runtime's sleep.
+  # The program's own wait (host_time_page.cpp) suspends the program like the runtime's sleep.
   link+=" -sASYNCIFY_IMPORTS=['pageWait']"
   link+=" --pre-js $root/web/pre.js --preload-file $out/data@/data"
   {
@@ -140,8 +140,9 @@ build_program() {
     local objs=() f o
     for layer in $layers; do
       for f in $(find "$layer" -name '*.cpp' | sort); do
-        # main.cpp is linked last; FFmpeg's video capture stays native.
-        case "$f" in program/main.cpp | platform/video_capture.cpp) continue ;; esac
+        # main.cpp is linked last; FFmpeg's video capture and the *_native.cpp files stay
+        # native (the browser has its *_page.cpp counterparts).
+        case "$f" in program/main.cpp | platform/video_capture.cpp | *_native.cpp) continue ;; esac
         o=$obj/${f//\//_}.o
         echo "build $o: cxx $root/$f"
         objs+=("$o")
