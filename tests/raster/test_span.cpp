@@ -9,6 +9,7 @@
 
 #include "raster/raster_math.h"
 #include "raster/span.h"
+#include "raster/texel_spans.h"
 #include "video/framebuffer.h"
 #include "raster_fixture.h"
 
@@ -100,6 +101,25 @@ TEST_F(SpanTest, AdditiveSpansMatchThePlainReferenceAndTheTwoPasses) {
     spanTexture(texture);
     additiveSpan(picture.data() + offset, line.data(), count);
     ASSERT_EQ(out, picture) << "add against two passes, round " << round;
+
+    // The same through the kernels the row walkers inline.
+    const TexelWalk textureWalk{texture.texels, static_cast<uint32_t>(texture.u), static_cast<uint32_t>(texture.v),
+                                static_cast<uint32_t>(texture.du), static_cast<uint32_t>(texture.dv)};
+    const TexelWalk environmentWalk{environment.texels, static_cast<uint32_t>(environment.u),
+                                    static_cast<uint32_t>(environment.v), static_cast<uint32_t>(environment.du),
+                                    static_cast<uint32_t>(environment.dv)};
+    out = plain;
+    addTexels(out.data() + offset, count, textureWalk);
+    texture.destination = plain.data() + offset;
+    spanTextureAddPlain(texture);
+    ASSERT_EQ(out, plain) << "inlined add, round " << round;
+    copyTexels(out.data() + offset, count, textureWalk);
+    texture.destination = plain.data() + offset;
+    spanTexture(texture);
+    ASSERT_EQ(out, plain) << "inlined copy, round " << round;
+    copyTexelsPlusEnvironment(out.data() + offset, count, textureWalk, environmentWalk);
+    spanTextureAddEnvPlain(texture, environment);
+    ASSERT_EQ(out, plain) << "inlined add environment, round " << round;
 
     texture.destination = out.data() + offset;
     spanTextureAddEnv(texture, environment);
@@ -261,6 +281,27 @@ TEST_F(SpanTest, PerspectiveBlockOfSeventeenPixels) {
   paintTexture(textures.slot(1), [](int u, int) { return u == 33 ? 0 : 1; });
   spanPerspMask(s);
   EXPECT_EQ(out[16], 32);
+}
+
+// The reciprocal quotients against the division: for every count of the table (and a few
+// beyond it) the dividends where a rounded-up reciprocal fails first (just below a multiple,
+// at the top of the range), the ends of the range and random ones.
+TEST(RasterMath, QuotientsByReciprocalMatchTheDivision) {
+  std::mt19937 rng(2024);
+  for (int32_t n = 1; n < kReciprocalCount + 8; ++n) {
+    std::vector<int32_t> dividends = {0, 1, -1, n, -n, n - 1, 1 - n, INT32_MAX, INT32_MIN, INT32_MIN + 1};
+    const int64_t top = (int64_t{1} << 31) / n;
+    for (int64_t k = top - 40; k <= top; ++k) {
+      for (int64_t a : {k * n - 1, k * n, k * n + n - 1}) {
+        if (a >= INT32_MIN && a <= INT32_MAX) {
+          dividends.push_back(static_cast<int32_t>(a));
+          if (a > INT32_MIN) dividends.push_back(static_cast<int32_t>(-a));
+        }
+      }
+    }
+    for (int i = 0; i < 1000; ++i) dividends.push_back(static_cast<int32_t>(rng()) >> (i % 31));
+    for (int32_t a : dividends) ASSERT_EQ(divideByCount(a, n), divideByCountPlain(a, n)) << a << " / " << n;
+  }
 }
 
 TEST(RasterMath, ConversionsRoundAndCut) {
