@@ -56,22 +56,19 @@ inline int32_t wrapMul(int32_t a, int32_t b) {
 }
 
 // Quotients of the row set-up: a / n truncated toward zero, n > 0. For the counts a row can
-// have, a multiplication by a rounded-up reciprocal m = ceil(2^63 / n) gives the same quotient:
-// with e = m n - 2^63 < n and |a| <= 2^31, |a| m / 2^63 = |a| / n + |a| e / (n 2^63), and
-// |a| e < 2^63 keeps the floor. Longer counts divide.
+// have, a multiplication by m = floor(2^62 / n) + 1 gives the same quotient: with
+// e = m n - 2^62 (0 < e <= n) and |a| <= 2^31, a m / 2^62 = a / n + a e / (n 2^62), and
+// |a| e < 2^62 keeps the floor of a non-negative a and puts a negative one just below a / n,
+// whose floor plus one is the truncated quotient. Longer counts divide.
 constexpr int32_t kReciprocalCount = 1024;
 
 struct ReciprocalTable {
-  uint64_t ceiling[kReciprocalCount];  // ceil(2^63 / n); entry 0 unused
+  int64_t scaled[kReciprocalCount];  // floor(2^62 / n) + 1; entry 0 unused
 };
 
 constexpr ReciprocalTable makeReciprocalTable() {
   ReciprocalTable table{};
-  constexpr uint64_t kTwoTo63 = uint64_t{1} << 63;
-  for (int32_t n = 1; n < kReciprocalCount; ++n) {
-    const uint64_t d = static_cast<uint64_t>(n);
-    table.ceiling[n] = kTwoTo63 / d + (kTwoTo63 % d != 0 ? 1 : 0);
-  }
+  for (int32_t n = 1; n < kReciprocalCount; ++n) table.scaled[n] = (int64_t{1} << 62) / n + 1;
   return table;
 }
 
@@ -82,11 +79,8 @@ inline int32_t divideByCountPlain(int32_t a, int32_t n) { return a / n; }
 inline int32_t divideByCount(int32_t a, int32_t n) {
 #if defined(__SIZEOF_INT128__)
   if (n < kReciprocalCount) {
-    const uint32_t sign = static_cast<uint32_t>(a >> 31);  // all ones when a < 0
-    const uint64_t magnitude = (static_cast<uint32_t>(a) ^ sign) - sign;
-    const unsigned __int128 product = static_cast<unsigned __int128>(magnitude * 2) * kReciprocals.ceiling[n];
-    const uint32_t quotient = static_cast<uint32_t>(static_cast<uint64_t>(product >> 64));
-    return static_cast<int32_t>((quotient ^ sign) - sign);
+    const __int128 product = static_cast<__int128>(int64_t{a} * 4) * kReciprocals.scaled[n];
+    return static_cast<int32_t>(static_cast<int64_t>(product >> 64) - (a >> 31));
   }
 #endif
   return a / n;

@@ -30,89 +30,150 @@ struct TexelWalk {
   }
 };
 
-// destination[i] = texel i.
-inline void copyTexels(uint16_t* destination, int32_t count, TexelWalk walk) {
-  for (int32_t i = 0; i < count; ++i) destination[i] = walk.next();
-}
-
 #if defined(__SSE2__)
-// The next eight (or four, the rest 0) texels of a walk in the lanes of a vector.
-inline __m128i nextEightTexels(TexelWalk& walk) {
-  uint16_t t[8];
-  for (uint16_t& texel : t) texel = walk.next();
-  return _mm_setr_epi16(static_cast<short>(t[0]), static_cast<short>(t[1]), static_cast<short>(t[2]),
-                        static_cast<short>(t[3]), static_cast<short>(t[4]), static_cast<short>(t[5]),
-                        static_cast<short>(t[6]), static_cast<short>(t[7]));
-}
-inline __m128i nextFourTexels(TexelWalk& walk) {
-  uint16_t t[4];
-  for (uint16_t& texel : t) texel = walk.next();
-  return _mm_setr_epi16(static_cast<short>(t[0]), static_cast<short>(t[1]), static_cast<short>(t[2]),
-                        static_cast<short>(t[3]), 0, 0, 0, 0);
-}
+// The same walk four pixels at a time: the coordinates of four pixels in the lanes of a
+// vector, their texel indices formed together.
+class TexelWalk4 {
+ public:
+  explicit TexelWalk4(const TexelWalk& walk)
+      : texels_(walk.texels),
+        u_(lanesFrom(walk.u, walk.du)),
+        v_(lanesFrom(walk.v, walk.dv)),
+        du4_(_mm_set1_epi32(static_cast<int>(walk.du * 4))),
+        dv4_(_mm_set1_epi32(static_cast<int>(walk.dv * 4))) {}
+
+  // The next eight texels, or the next four (the other lanes 0).
+  __m128i nextEight() {
+    const __m128i a = nextIndices();
+    const __m128i b = nextIndices();
+    return _mm_setr_epi16(texel<0>(a), texel<2>(a), texel<4>(a), texel<6>(a), texel<0>(b), texel<2>(b),
+                          texel<4>(b), texel<6>(b));
+  }
+  __m128i nextFour() {
+    const __m128i a = nextIndices();
+    return _mm_setr_epi16(texel<0>(a), texel<2>(a), texel<4>(a), texel<6>(a), 0, 0, 0, 0);
+  }
+
+ private:
+  static __m128i lanesFrom(uint32_t start, uint32_t step) {
+    return _mm_setr_epi32(static_cast<int>(start), static_cast<int>(start + step), static_cast<int>(start + 2 * step),
+                          static_cast<int>(start + 3 * step));
+  }
+  // texelIndex of each lane, then a step of four pixels.
+  __m128i nextIndices() {
+    const __m128i rows = _mm_and_si128(_mm_srli_epi32(v_, 8), _mm_set1_epi32(static_cast<int>(kTexelRowMask)));
+    const __m128i columns =
+        _mm_and_si128(_mm_srli_epi32(u_, kFracBits), _mm_set1_epi32(static_cast<int>(kTexelColumnMask)));
+    u_ = _mm_add_epi32(u_, du4_);
+    v_ = _mm_add_epi32(v_, dv4_);
+    return _mm_or_si128(rows, columns);
+  }
+  template <int kLane>
+  short texel(__m128i indices) const {
+    return static_cast<short>(texels_[_mm_extract_epi16(indices, kLane)]);
+  }
+
+  const uint16_t* texels_;
+  __m128i u_, v_;
+  __m128i du4_, dv4_;
+};
+
 inline __m128i loadEight(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void storeEight(uint16_t* p, __m128i x) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x); }
 inline __m128i loadFour(const uint16_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
 inline void storeFour(uint16_t* p, __m128i x) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), x); }
 #endif
 
-// destination[i] = addPixel(destination[i], texel i). Spans of four pixels or more go in
-// blocks of eight (or four) from the start and one more block that ends where the span ends;
-// that block is added to the pixels as they were before any was written, so the pixels it
-// shares with the block before it get the same values twice.
+// The kernels below go in blocks: a span of four pixels or more in blocks of eight (or one
+// block of four) from its start, and, when they do not end where the span ends, one more
+// block that does. The pixels of that block already written are computed again from the
+// same inputs.
+
+// destination[i] = texel i.
+inline void copyTexels(uint16_t* destination, int32_t count, TexelWalk walk) {
+#if defined(__SSE2__)
+  if (count >= 8) {
+    TexelWalk4 lanes(walk);
+    const int32_t whole = count & ~7;
+    for (int32_t i = 0; i < whole; i += 8) storeEight(destination + i, lanes.nextEight());
+    if (whole < count) {
+      TexelWalk4 lastLanes(walk.advanced(count - 8));
+      storeEight(destination + count - 8, lastLanes.nextEight());
+    }
+    return;
+  }
+  if (count >= 4) {
+    TexelWalk4 lanes(walk);
+    storeFour(destination, lanes.nextFour());
+    TexelWalk4 lastLanes(walk.advanced(count - 4));
+    storeFour(destination + count - 4, lastLanes.nextFour());
+    return;
+  }
+#endif
+  for (int32_t i = 0; i < count; ++i) destination[i] = walk.next();
+}
+
+// destination[i] = addPixel(destination[i], texel i). The pixels of the last block are read
+// before any pixel is written, so a pixel computed twice gets the same value twice.
 inline void addTexels(uint16_t* destination, int32_t count, TexelWalk walk) {
 #if defined(__SSE2__)
   if (count >= 8) {
     uint16_t* last = destination + count - 8;
     const __m128i lastBefore = loadEight(last);
-    const TexelWalk lastWalk = walk.advanced(count - 8);
-    for (uint16_t* end = destination + (count & ~7); destination < end; destination += 8) {
-      storeEight(destination, addPixels8(loadEight(destination), nextEightTexels(walk)));
+    TexelWalk4 lanes(walk);
+    const int32_t whole = count & ~7;
+    for (int32_t i = 0; i < whole; i += 8) {
+      storeEight(destination + i, addPixels8(loadEight(destination + i), lanes.nextEight()));
     }
-    if (count & 7) {
-      TexelWalk tail = lastWalk;
-      storeEight(last, addPixels8(lastBefore, nextEightTexels(tail)));
+    if (whole < count) {
+      TexelWalk4 lastLanes(walk.advanced(count - 8));
+      storeEight(last, addPixels8(lastBefore, lastLanes.nextEight()));
     }
     return;
   }
   if (count >= 4) {
     uint16_t* last = destination + count - 4;
     const __m128i lastBefore = loadFour(last);
-    TexelWalk tail = walk.advanced(count - 4);
-    storeFour(destination, addPixels8(loadFour(destination), nextFourTexels(walk)));
-    storeFour(last, addPixels8(lastBefore, nextFourTexels(tail)));
+    TexelWalk4 lanes(walk);
+    storeFour(destination, addPixels8(loadFour(destination), lanes.nextFour()));
+    TexelWalk4 lastLanes(walk.advanced(count - 4));
+    storeFour(last, addPixels8(lastBefore, lastLanes.nextFour()));
     return;
   }
 #endif
   for (int32_t i = 0; i < count; ++i) destination[i] = addPixel(destination[i], walk.next());
 }
 
-// destination[i] = addPixel(texel i, environment texel i): nothing is read from the
-// destination, so the last block may simply write its pixels again.
+// destination[i] = addPixel(texel i, environment texel i); nothing is read from the
+// destination.
 inline void copyTexelsPlusEnvironment(uint16_t* destination, int32_t count, TexelWalk texture,
                                       TexelWalk environment) {
 #if defined(__SSE2__)
   if (count >= 8) {
-    TexelWalk lastTexture = texture.advanced(count - 8);
-    TexelWalk lastEnvironment = environment.advanced(count - 8);
-    int32_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-      const __m128i first = nextEightTexels(texture);
-      storeEight(destination + i, addPixels8(first, nextEightTexels(environment)));
+    TexelWalk4 first(texture);
+    TexelWalk4 second(environment);
+    const int32_t whole = count & ~7;
+    for (int32_t i = 0; i < whole; i += 8) {
+      const __m128i texels = first.nextEight();
+      storeEight(destination + i, addPixels8(texels, second.nextEight()));
     }
-    if (i < count) {
-      const __m128i first = nextEightTexels(lastTexture);
-      storeEight(destination + count - 8, addPixels8(first, nextEightTexels(lastEnvironment)));
+    if (whole < count) {
+      TexelWalk4 lastFirst(texture.advanced(count - 8));
+      TexelWalk4 lastSecond(environment.advanced(count - 8));
+      const __m128i texels = lastFirst.nextEight();
+      storeEight(destination + count - 8, addPixels8(texels, lastSecond.nextEight()));
     }
     return;
   }
   if (count >= 4) {
-    TexelWalk lastTexture = texture.advanced(count - 4);
-    TexelWalk lastEnvironment = environment.advanced(count - 4);
-    const __m128i first = nextFourTexels(texture);
-    storeFour(destination, addPixels8(first, nextFourTexels(environment)));
-    const __m128i last = nextFourTexels(lastTexture);
-    storeFour(destination + count - 4, addPixels8(last, nextFourTexels(lastEnvironment)));
+    TexelWalk4 first(texture);
+    TexelWalk4 second(environment);
+    const __m128i texels = first.nextFour();
+    storeFour(destination, addPixels8(texels, second.nextFour()));
+    TexelWalk4 lastFirst(texture.advanced(count - 4));
+    TexelWalk4 lastSecond(environment.advanced(count - 4));
+    const __m128i lastTexels = lastFirst.nextFour();
+    storeFour(destination + count - 4, addPixels8(lastTexels, lastSecond.nextFour()));
     return;
   }
 #endif
