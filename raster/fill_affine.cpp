@@ -20,9 +20,7 @@ int32_t clampedEdge(float edge, int32_t limit) {
   return truncToInt(edge);
 }
 
-}  // namespace
-
-PixelRect viewPixelRect() {
+PixelRect computeViewPixelRect() {
   PixelRect rect{0, 0, 0, 0};
   if (!backBuffer) return rect;
   rect.colMin = clampedEdge(std::floor(viewXMin), screenWidth);
@@ -32,6 +30,32 @@ PixelRect viewPixelRect() {
   // A span is never longer than the scratch lines.
   rect.colEnd = std::min(rect.colEnd, rect.colMin + kLineSize);
   return rect;
+}
+
+// What the last rectangle was computed from: every triangle asks, the view seldom changes.
+struct ViewPixelRectInputs {
+  const uint16_t* buffer;
+  int32_t width, height;
+  float xMin, xMax, yMin, yMax;
+
+  static ViewPixelRectInputs current() {
+    return {backBuffer, screenWidth, screenHeight, viewXMin, viewXMax, viewYMin, viewYMax};
+  }
+  // Floats equal as numbers (a NaN never is) give equal rectangles.
+  bool operator==(const ViewPixelRectInputs&) const = default;
+};
+
+}  // namespace
+
+PixelRect viewPixelRect() {
+  static ViewPixelRectInputs lastInputs{};
+  static PixelRect lastRect{0, 0, 0, 0};
+  const ViewPixelRectInputs inputs = ViewPixelRectInputs::current();
+  if (!(inputs == lastInputs)) {
+    lastRect = computeViewPixelRect();
+    lastInputs = inputs;
+  }
+  return lastRect;
 }
 
 const uint16_t* texels16Of(const Texture* texture) {
@@ -100,7 +124,8 @@ TextureSpan maskSpan;  // parameter block of the masked spans
 // The texel walk of pair (i, i + 1) of the edges' attributes over n pixels, starting skip
 // pixels in; the steps are not moved to the pixel centres.
 template <class Edge>
-TexelWalk texelWalkOf(const uint16_t* texels, const Edge& left, const Edge& right, int i, int32_t n, int32_t skip) {
+[[gnu::always_inline]] inline TexelWalk texelWalkOf(const uint16_t* texels, const Edge& left, const Edge& right,
+                                                    int i, int32_t n, int32_t skip) {
   const int32_t du = divideByCount(wrapSub(right.value[i], left.value[i]), n);
   const int32_t dv = divideByCount(wrapSub(right.value[i + 1], left.value[i + 1]), n);
   return {texels, static_cast<uint32_t>(wrapAdd(left.value[i], wrapMul(du, skip))),

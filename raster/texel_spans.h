@@ -40,7 +40,16 @@ class TexelWalk4 {
         u_(lanesFrom(walk.u, walk.du)),
         v_(lanesFrom(walk.v, walk.dv)),
         du4_(_mm_set1_epi32(static_cast<int>(walk.du * 4))),
-        dv4_(_mm_set1_epi32(static_cast<int>(walk.dv * 4))) {}
+        dv4_(_mm_set1_epi32(static_cast<int>(walk.dv * 4))),
+        du_(walk.du),
+        dv_(walk.dv) {}
+
+  // Steps the lanes back by pixels.
+  void rewind(int32_t pixels) {
+    const uint32_t k = static_cast<uint32_t>(pixels);
+    u_ = _mm_sub_epi32(u_, _mm_set1_epi32(static_cast<int>(du_ * k)));
+    v_ = _mm_sub_epi32(v_, _mm_set1_epi32(static_cast<int>(dv_ * k)));
+  }
 
   // The next eight texels, or the next four (the other lanes 0).
   __m128i nextEight() {
@@ -76,6 +85,7 @@ class TexelWalk4 {
   const uint16_t* texels_;
   __m128i u_, v_;
   __m128i du4_, dv4_;
+  uint32_t du_, dv_;
 };
 
 inline __m128i loadEight(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
@@ -84,29 +94,30 @@ inline __m128i loadFour(const uint16_t* p) { return _mm_loadl_epi64(reinterpret_
 inline void storeFour(uint16_t* p, __m128i x) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), x); }
 #endif
 
-// The kernels below go in blocks: a span of four pixels or more in blocks of eight (or one
-// block of four) from its start, and, when they do not end where the span ends, one more
-// block that does. The pixels of that block already written are computed again from the
-// same inputs.
+// The kernels below are always inlined: each has a few callers, and each saves the call and
+// the walk passed through memory. A span of four pixels or more goes in blocks of eight (or
+// one block of four) from its start and, when they do not end where the span ends, one more
+// block that does, its lanes stepped back; the pixels it shares with the block before it are
+// computed again from the same inputs.
 
 // destination[i] = texel i.
-inline void copyTexels(uint16_t* destination, int32_t count, TexelWalk walk) {
+[[gnu::always_inline]] inline void copyTexels(uint16_t* destination, int32_t count, TexelWalk walk) {
 #if defined(__SSE2__)
   if (count >= 8) {
     TexelWalk4 lanes(walk);
     const int32_t whole = count & ~7;
     for (int32_t i = 0; i < whole; i += 8) storeEight(destination + i, lanes.nextEight());
     if (whole < count) {
-      TexelWalk4 lastLanes(walk.advanced(count - 8));
-      storeEight(destination + count - 8, lastLanes.nextEight());
+      lanes.rewind(whole - (count - 8));
+      storeEight(destination + count - 8, lanes.nextEight());
     }
     return;
   }
   if (count >= 4) {
     TexelWalk4 lanes(walk);
     storeFour(destination, lanes.nextFour());
-    TexelWalk4 lastLanes(walk.advanced(count - 4));
-    storeFour(destination + count - 4, lastLanes.nextFour());
+    lanes.rewind(8 - count);
+    storeFour(destination + count - 4, lanes.nextFour());
     return;
   }
 #endif
@@ -115,7 +126,7 @@ inline void copyTexels(uint16_t* destination, int32_t count, TexelWalk walk) {
 
 // destination[i] = addPixel(destination[i], texel i). The pixels of the last block are read
 // before any pixel is written, so a pixel computed twice gets the same value twice.
-inline void addTexels(uint16_t* destination, int32_t count, TexelWalk walk) {
+[[gnu::always_inline]] inline void addTexels(uint16_t* destination, int32_t count, TexelWalk walk) {
 #if defined(__SSE2__)
   if (count >= 8) {
     uint16_t* last = destination + count - 8;
@@ -126,8 +137,8 @@ inline void addTexels(uint16_t* destination, int32_t count, TexelWalk walk) {
       storeEight(destination + i, addPixels8(loadEight(destination + i), lanes.nextEight()));
     }
     if (whole < count) {
-      TexelWalk4 lastLanes(walk.advanced(count - 8));
-      storeEight(last, addPixels8(lastBefore, lastLanes.nextEight()));
+      lanes.rewind(whole - (count - 8));
+      storeEight(last, addPixels8(lastBefore, lanes.nextEight()));
     }
     return;
   }
@@ -136,8 +147,8 @@ inline void addTexels(uint16_t* destination, int32_t count, TexelWalk walk) {
     const __m128i lastBefore = loadFour(last);
     TexelWalk4 lanes(walk);
     storeFour(destination, addPixels8(loadFour(destination), lanes.nextFour()));
-    TexelWalk4 lastLanes(walk.advanced(count - 4));
-    storeFour(last, addPixels8(lastBefore, lastLanes.nextFour()));
+    lanes.rewind(8 - count);
+    storeFour(last, addPixels8(lastBefore, lanes.nextFour()));
     return;
   }
 #endif
@@ -146,8 +157,8 @@ inline void addTexels(uint16_t* destination, int32_t count, TexelWalk walk) {
 
 // destination[i] = addPixel(texel i, environment texel i); nothing is read from the
 // destination.
-inline void copyTexelsPlusEnvironment(uint16_t* destination, int32_t count, TexelWalk texture,
-                                      TexelWalk environment) {
+[[gnu::always_inline]] inline void copyTexelsPlusEnvironment(uint16_t* destination, int32_t count,
+                                                             TexelWalk texture, TexelWalk environment) {
 #if defined(__SSE2__)
   if (count >= 8) {
     TexelWalk4 first(texture);
@@ -158,10 +169,10 @@ inline void copyTexelsPlusEnvironment(uint16_t* destination, int32_t count, Texe
       storeEight(destination + i, addPixels8(texels, second.nextEight()));
     }
     if (whole < count) {
-      TexelWalk4 lastFirst(texture.advanced(count - 8));
-      TexelWalk4 lastSecond(environment.advanced(count - 8));
-      const __m128i texels = lastFirst.nextEight();
-      storeEight(destination + count - 8, addPixels8(texels, lastSecond.nextEight()));
+      first.rewind(whole - (count - 8));
+      second.rewind(whole - (count - 8));
+      const __m128i texels = first.nextEight();
+      storeEight(destination + count - 8, addPixels8(texels, second.nextEight()));
     }
     return;
   }
@@ -170,10 +181,10 @@ inline void copyTexelsPlusEnvironment(uint16_t* destination, int32_t count, Texe
     TexelWalk4 second(environment);
     const __m128i texels = first.nextFour();
     storeFour(destination, addPixels8(texels, second.nextFour()));
-    TexelWalk4 lastFirst(texture.advanced(count - 4));
-    TexelWalk4 lastSecond(environment.advanced(count - 4));
-    const __m128i lastTexels = lastFirst.nextFour();
-    storeFour(destination + count - 4, addPixels8(lastTexels, lastSecond.nextFour()));
+    first.rewind(8 - count);
+    second.rewind(8 - count);
+    const __m128i lastTexels = first.nextFour();
+    storeFour(destination + count - 4, addPixels8(lastTexels, second.nextFour()));
     return;
   }
 #endif
