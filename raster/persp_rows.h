@@ -50,7 +50,7 @@ struct PerspRowStart {
 };
 
 template <class Edge>
-PerspRowStart startPerspRow(const Edge& left, const Edge& right, const PerspGradients& g) {
+[[gnu::always_inline]] inline PerspRowStart startPerspRow(const Edge& left, const Edge& right, const PerspGradients& g) {
   PerspRowStart row;
   const float ceilLeft = std::ceil(left.x);
   row.xs = truncToInt(ceilLeft);

@@ -23,9 +23,22 @@ constexpr float kFracScale = 65536.0f;
 constexpr int32_t kInvalidInt = INT32_MIN;
 
 // Float to integer, cutting toward zero.
-inline int32_t truncToInt(float f) {
+inline int32_t truncToIntPlain(float f) {
   if (!(f >= -2147483648.0f && f < 2147483648.0f)) return kInvalidInt;
   return static_cast<int32_t>(f);
+}
+
+// truncToIntPlain in one instruction on x86-64: cvttss2si cuts toward zero and gives INT32_MIN
+// for a NaN or a value out of range, without the two comparisons. Written as the instruction
+// itself, since a compiler folding a constant may saturate instead.
+inline int32_t truncToInt(float f) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  int32_t result;
+  asm("cvttss2si %1, %0" : "=r"(result) : "x"(f));
+  return result;
+#else
+  return truncToIntPlain(f);
+#endif
 }
 
 // Float to the nearest integer, ties to even (the FPU's default rounding).

@@ -315,19 +315,22 @@ TEST(RasterMath, ConversionsRoundAndCut) {
   EXPECT_EQ(roundToInt(-INFINITY), kInvalidInt);
 }
 
-// The one-instruction rounding against the library's nearbyint: random bit patterns (NaN,
-// infinities and huge values included), ties and the edges of the 32-bit range.
-TEST(RasterMath, RoundToIntMatchesThePlainConversion) {
+// The one-instruction conversions against the plain ones (the library's nearbyint, a checked
+// cast): random bit patterns (NaN, infinities and huge values included), ties and the edges of
+// the 32-bit range.
+TEST(RasterMath, OneInstructionConversionsMatchThePlainOnes) {
   std::mt19937 rng(77);
   const float edges[] = {2147483648.0f, -2147483648.0f, 2147483520.0f, -2147483904.0f, 0.5f, -0.5f, 1.5f,
                          -1.5f, 8388607.5f, -8388607.5f, 0.0f, -0.0f, NAN, INFINITY};
   for (float f : edges) EXPECT_EQ(roundToInt(f), roundToIntPlain(f)) << f;
+  for (float f : edges) EXPECT_EQ(truncToInt(f), truncToIntPlain(f)) << f;
   for (int i = 0; i < 1000000; ++i) {
     const uint32_t bits = static_cast<uint32_t>(rng());
     float f;
     std::memcpy(&f, &bits, sizeof f);
     if (i % 2) f = static_cast<float>(static_cast<int32_t>(bits) >> (bits % 24)) * 0.5f;  // halves and ties
     ASSERT_EQ(roundToInt(f), roundToIntPlain(f)) << bits;
+    ASSERT_EQ(truncToInt(f), truncToIntPlain(f)) << bits;
   }
 }
 
