@@ -34,9 +34,16 @@ struct PerspRows {
     int32_t skip, count;
     if (!cutSpan(rect, row.xs, row.count, skip, count)) return;
     uint16_t* destination = backBufferRow(y) + row.xs + skip;
-    // Short spans, one block, are drawn here without the block loop.
-    if (kWork == PerspWork::kCopy && skip + count <= kPerspBlock) {
-      copyTexels(destination, count, oneBlockTexelWalk(perspSpan.texels, row, skip));
+    // Short spans, one block, are drawn here without the block loop; the additive ones are
+    // added as they are fetched, as additiveSpan would add them (nothing while drawing is
+    // skipped).
+    if (kWork != PerspWork::kMask && skip + count <= kPerspBlock) {
+      const TexelWalk walk = oneBlockTexelWalk(perspSpan.texels, row, skip);
+      if constexpr (kWork == PerspWork::kCopy) {
+        copyTexels(destination, count, walk);
+      } else if (!drawingSkipped) {
+        addTexels(destination, count, walk);
+      }
       return;
     }
     setPerspSpan(row, gradients, perspSpan);

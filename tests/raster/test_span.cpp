@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "raster/persp_rows.h"
 #include "raster/raster_math.h"
 #include "raster/span.h"
 #include "raster/texel_spans.h"
@@ -227,6 +228,47 @@ TEST_F(SpanTest, PerspectiveSpansMatchThePlainReference) {
       int64_t nu, nv;
       ASSERT_EQ(out8[i - s.skip], textures.slot(2)->pixels8[referencePerspTexel(s, i, &nu, &nv)]);
     }
+  }
+}
+
+// The one-block path of the perspective row walkers against spanPersp (copy) and spanPersp
+// then additiveSpan (add), over random rows of up to one block with random cuts.
+TEST_F(SpanTest, OneBlockPerspectiveRowsMatchSpanPersp) {
+  std::uniform_real_distribution<float> texel(-300.0f, 600.0f), depth(1.0f, 50.0f), ramp(-0.05f, 0.05f);
+  std::vector<uint16_t> picture(kPerspBlock), out(kPerspBlock), expected(kPerspBlock), line(kPerspBlock);
+  for (int round = 0; round < 3000; ++round) {
+    const float iz0 = 1.0f / depth(rng);
+    PerspGradients g{};
+    g.blockI = 16.0f * ramp(rng) * iz0 * 0.01f;
+    g.blockU = 16.0f * ramp(rng) * 10.0f * iz0;
+    g.blockV = 16.0f * ramp(rng) * 10.0f * iz0;
+    PerspRowStart row{};
+    row.count = anyCount(kPerspBlock);
+    row.uStart = roundToInt(texel(rng) * 65536.0f);
+    row.vStart = roundToInt(texel(rng) * 65536.0f);
+    row.izEnd = iz0 + g.blockI;
+    row.uzEnd = texel(rng) * iz0 + g.blockU;
+    row.vzEnd = texel(rng) * iz0 + g.blockV;
+    row.zEnd = 65536.0f / row.izEnd;
+    const int32_t skip = std::uniform_int_distribution<int32_t>(0, row.count - 1)(rng);
+    const int32_t count = row.count - skip;
+    PerspSpan s{};
+    s.texels = texels();
+    setPerspSpan(row, g, s);
+    s.count = row.count;
+    s.skip = skip;
+    s.destination = expected.data();
+    spanPersp(s);
+    copyTexels(out.data(), count, oneBlockTexelWalk(texels(), row, skip));
+    ASSERT_TRUE(std::equal(out.begin(), out.begin() + count, expected.begin())) << "copy, round " << round;
+    for (uint16_t& p : picture) p = static_cast<uint16_t>(rng());
+    expected = picture;
+    out = picture;
+    s.destination = line.data();
+    spanPersp(s);
+    additiveSpan(expected.data(), line.data(), count);
+    addTexels(out.data(), count, oneBlockTexelWalk(texels(), row, skip));
+    ASSERT_EQ(out, expected) << "add, round " << round;
   }
 }
 
