@@ -1,11 +1,12 @@
-// Flat and affine texture fillers: the edge walker with 16.16 edge values and one integer
-// division per coordinate per row.
+// Flat and affine texture fillers: the edge walker with 16.16 edge values and one exact
+// quotient per coordinate per row.
 #include <cstdint>
 
 #include "raster/edge_walker.h"
 #include "raster/fillers.h"
 #include "raster/raster_state.h"
 #include "raster/span.h"
+#include "raster/texel_spans.h"
 #include "video/framebuffer.h"
 
 namespace vrk {
@@ -19,9 +20,7 @@ int32_t clampedEdge(float edge, int32_t limit) {
   return truncToInt(edge);
 }
 
-}  // namespace
-
-PixelRect viewPixelRect() {
+PixelRect computeViewPixelRect() {
   PixelRect rect{0, 0, 0, 0};
   if (!backBuffer) return rect;
   rect.colMin = clampedEdge(std::floor(viewXMin), screenWidth);
@@ -31,6 +30,32 @@ PixelRect viewPixelRect() {
   // A span is never longer than the scratch lines.
   rect.colEnd = std::min(rect.colEnd, rect.colMin + kLineSize);
   return rect;
+}
+
+// What the last rectangle was computed from: every triangle asks, the view seldom changes.
+struct ViewPixelRectInputs {
+  const uint16_t* buffer;
+  int32_t width, height;
+  float xMin, xMax, yMin, yMax;
+
+  static ViewPixelRectInputs current() {
+    return {backBuffer, screenWidth, screenHeight, viewXMin, viewXMax, viewYMin, viewYMax};
+  }
+  // Floats equal as numbers (a NaN never is) give equal rectangles.
+  bool operator==(const ViewPixelRectInputs&) const = default;
+};
+
+}  // namespace
+
+PixelRect viewPixelRect() {
+  static ViewPixelRectInputs lastInputs{};
+  static PixelRect lastRect{0, 0, 0, 0};
+  const ViewPixelRectInputs inputs = ViewPixelRectInputs::current();
+  if (!(inputs == lastInputs)) {
+    lastRect = computeViewPixelRect();
+    lastInputs = inputs;
+  }
+  return lastRect;
 }
 
 const uint16_t* texels16Of(const Texture* texture) {
@@ -94,17 +119,18 @@ int32_t spanCount(int32_t xL, int32_t xR) {
   }
 }
 
-TextureSpan textureSpan;      // parameter block of the affine texture spans
-TextureSpan environmentSpan;  // the environment map's block of fillTextureEnv
+TextureSpan maskSpan;  // parameter block of the masked spans
 
-// Texture span of pair (i, i + 1) of the edges' attributes over n pixels, starting skip pixels
-// in; the steps are not moved to the pixel centres.
+// The texel walk of pair (i, i + 1) of the edges' attributes over n pixels, starting skip
+// pixels in; the steps are not moved to the pixel centres.
 template <class Edge>
-void setTexelPair(TextureSpan& span, const Edge& left, const Edge& right, int i, int32_t n, int32_t skip) {
-  span.du = wrapSub(right.value[i], left.value[i]) / n;
-  span.dv = wrapSub(right.value[i + 1], left.value[i + 1]) / n;
-  span.u = wrapAdd(left.value[i], wrapMul(span.du, skip));
-  span.v = wrapAdd(left.value[i + 1], wrapMul(span.dv, skip));
+[[gnu::always_inline]] inline TexelWalk texelWalkOf(const uint16_t* texels, const Edge& left, const Edge& right,
+                                                    int i, int32_t n, int32_t skip) {
+  const int32_t du = divideByCount(wrapSub(right.value[i], left.value[i]), n);
+  const int32_t dv = divideByCount(wrapSub(right.value[i + 1], left.value[i + 1]), n);
+  return {texels, static_cast<uint32_t>(wrapAdd(left.value[i], wrapMul(du, skip))),
+          static_cast<uint32_t>(wrapAdd(left.value[i + 1], wrapMul(dv, skip))), static_cast<uint32_t>(du),
+          static_cast<uint32_t>(dv)};
 }
 
 enum class SpanWork {
@@ -114,6 +140,8 @@ enum class SpanWork {
   kCopyAddEnv, // texture, then the second texture added by the environment coordinates
 };
 
+// The span work is done in place, inlined into the row loop; only the rare masked spans go
+// through their parameter block.
 template <class Attrs, SpanRange kRange, SpanWork kWork>
 struct AffineTextureRows {
   using Edge = AffineEdge<Attrs>;
@@ -130,25 +158,19 @@ struct AffineTextureRows {
     int32_t skip, count;
     if (!cutSpan(rect, xs, n, skip, count)) return;
     uint16_t* destination = backBufferRow(y) + xs + skip;
-    setTexelPair(textureSpan, left, right, 0, n, skip);
-    textureSpan.texels = texels;
-    textureSpan.count = count;
+    const TexelWalk texture = texelWalkOf(texels, left, right, 0, n, skip);
     if constexpr (kWork == SpanWork::kCopy) {
-      textureSpan.destination = destination;
-      spanTexture(textureSpan);
+      copyTexels(destination, count, texture);
     } else if constexpr (kWork == SpanWork::kMask) {
-      textureSpan.destination = destination;
-      textureSpan.mask = second;
-      spanTextureMask(textureSpan);
+      maskSpan = {texels, second, destination, count, static_cast<int32_t>(texture.u),
+                  static_cast<int32_t>(texture.v), static_cast<int32_t>(texture.du),
+                  static_cast<int32_t>(texture.dv)};
+      spanTextureMask(maskSpan);
     } else if constexpr (kWork == SpanWork::kAdd) {
-      textureSpan.destination = destination;
-      spanTextureAdd(textureSpan);
+      addTexels(destination, count, texture);
     } else {
       // The texture, with the environment map added as it is drawn.
-      textureSpan.destination = destination;
-      setTexelPair(environmentSpan, left, right, 2, n, skip);
-      environmentSpan.texels = second;
-      spanTextureAddEnv(textureSpan, environmentSpan);
+      copyTexelsPlusEnvironment(destination, count, texture, texelWalkOf(second, left, right, 2, n, skip));
     }
   }
 };

@@ -30,7 +30,7 @@ PerspSpan fogPerspSpan;  // parameter block of spanIndexPersp
 struct FogLevels {
   int32_t step, start;
   FogLevels(int32_t fogLeft, int32_t fogRight, int32_t n, int32_t skip)
-      : step((wrapSub(fogRight, fogLeft) / n) >> 8), start(wrapAdd(fogLeft >> 8, wrapMul(step, skip))) {}
+      : step(divideByCount(wrapSub(fogRight, fogLeft), n) >> 8), start(wrapAdd(fogLeft >> 8, wrapMul(step, skip))) {}
 };
 
 struct AffineFogRows {
@@ -46,8 +46,8 @@ struct AffineFogRows {
     if (n <= 0) return;
     int32_t skip, count;
     if (!cutSpan(rect, xs, n, skip, count)) return;
-    indexSpan.du = wrapSub(right.value[0], left.value[0]) / n;
-    indexSpan.dv = wrapSub(right.value[1], left.value[1]) / n;
+    indexSpan.du = divideByCount(wrapSub(right.value[0], left.value[0]), n);
+    indexSpan.dv = divideByCount(wrapSub(right.value[1], left.value[1]), n);
     indexSpan.u = wrapAdd(left.value[0], wrapMul(indexSpan.du, skip));
     indexSpan.v = wrapAdd(left.value[1], wrapMul(indexSpan.dv, skip));
     indexSpan.count = count;

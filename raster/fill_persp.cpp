@@ -6,6 +6,7 @@
 #include "raster/persp_rows.h"
 #include "raster/raster_state.h"
 #include "raster/span.h"
+#include "raster/texel_spans.h"
 #include "video/framebuffer.h"
 
 namespace vrk {
@@ -28,12 +29,24 @@ struct PerspRows {
   void beginPass(const Edge& left, const Edge& right) { gradients.compute(left, right); }
 
   void drawRow(int32_t y, const Edge& left, const Edge& right) {
-    int32_t xs;
-    const int32_t n = setUpPerspRow(left, right, gradients, xs, perspSpan);
-    if (n <= 0) return;
+    const PerspRowStart row = startPerspRow(left, right, gradients);
+    if (row.count <= 0) return;
     int32_t skip, count;
-    if (!cutSpan(rect, xs, n, skip, count)) return;
-    uint16_t* destination = backBufferRow(y) + xs + skip;
+    if (!cutSpan(rect, row.xs, row.count, skip, count)) return;
+    uint16_t* destination = backBufferRow(y) + row.xs + skip;
+    // Short spans, one block, are drawn here without the block loop; the additive ones are
+    // added as they are fetched, as additiveSpan would add them (nothing while drawing is
+    // skipped).
+    if (kWork != PerspWork::kMask && skip + count <= kPerspBlock) {
+      const TexelWalk walk = oneBlockTexelWalk(perspSpan.texels, row, skip);
+      if constexpr (kWork == PerspWork::kCopy) {
+        copyTexels(destination, count, walk);
+      } else if (!drawingSkipped) {
+        addTexels(destination, count, walk);
+      }
+      return;
+    }
+    setPerspSpan(row, gradients, perspSpan);
     perspSpan.count = skip + count;
     perspSpan.skip = skip;
     if constexpr (kWork == PerspWork::kCopy) {

@@ -7,6 +7,7 @@
 
 #include "raster/edge_walker.h"
 #include "raster/span.h"
+#include "raster/texel_spans.h"
 
 namespace vrk {
 
@@ -38,31 +39,70 @@ struct PerspGradients {
   }
 };
 
-// A row's span: first pixel xs = trunc(ceil(xL)), n = trunc(ceil(xR) - ceil(xL)) pixels, and
-// the block values of `span` from the left edge stepped to the pixel edge ceil(xL).
-// Returns n.
+// The start of a row's span: first pixel xs = trunc(ceil(xL)), count = trunc(ceil(xR) -
+// ceil(xL)) pixels, and, when count > 0, the block values from the left edge stepped to the
+// pixel edge ceil(xL).
+struct PerspRowStart {
+  int32_t xs, count;
+  int32_t uStart, vStart;      // 16.16 texels at the first pixel
+  float uzEnd, vzEnd, izEnd;   // u / depth, v / depth, 1 / depth at the end of the first block
+  float zEnd;                  // 65536 x depth at the end of the first block
+};
+
 template <class Edge>
-int32_t setUpPerspRow(const Edge& left, const Edge& right, const PerspGradients& g, int32_t& xs,
-                      PerspSpan& span) {
+[[gnu::always_inline]] inline PerspRowStart startPerspRow(const Edge& left, const Edge& right, const PerspGradients& g) {
+  PerspRowStart row;
   const float ceilLeft = std::ceil(left.x);
-  xs = truncToInt(ceilLeft);
-  const int32_t n = truncToInt(std::ceil(right.x) - ceilLeft);
-  if (n <= 0) return n;
+  row.xs = truncToInt(ceilLeft);
+  row.count = truncToInt(std::ceil(right.x) - ceilLeft);
+  if (row.count <= 0) return row;
   const float t = ceilLeft - left.x;
   const float iz0 = g.gI * t + left.iz;
   const float uz0 = g.gU * t + left.uz;
   const float vz0 = g.gV * t + left.vz;
   const float scale = kFracScale / iz0;
-  span.uStart = roundToInt(uz0 * scale);
-  span.vStart = roundToInt(vz0 * scale);
-  span.izEnd = iz0 + g.blockI;
-  span.uzEnd = uz0 + g.blockU;
-  span.vzEnd = vz0 + g.blockV;
-  span.zEnd = kFracScale / span.izEnd;
+  row.uStart = roundToInt(uz0 * scale);
+  row.vStart = roundToInt(vz0 * scale);
+  row.izEnd = iz0 + g.blockI;
+  row.uzEnd = uz0 + g.blockU;
+  row.vzEnd = vz0 + g.blockV;
+  row.zEnd = kFracScale / row.izEnd;
+  return row;
+}
+
+// The block values of a row's span in the parameter block of the span routines.
+inline void setPerspSpan(const PerspRowStart& row, const PerspGradients& g, PerspSpan& span) {
+  span.uStart = row.uStart;
+  span.vStart = row.vStart;
+  span.izEnd = row.izEnd;
+  span.uzEnd = row.uzEnd;
+  span.vzEnd = row.vzEnd;
+  span.zEnd = row.zEnd;
   span.uzStep = g.blockU;
   span.vzStep = g.blockV;
   span.izStep = g.blockI;
-  return n;
+}
+
+// A row's span as the block values of `span`. Returns its count.
+template <class Edge>
+int32_t setUpPerspRow(const Edge& left, const Edge& right, const PerspGradients& g, int32_t& xs,
+                      PerspSpan& span) {
+  const PerspRowStart row = startPerspRow(left, right, g);
+  xs = row.xs;
+  if (row.count > 0) setPerspSpan(row, g, span);
+  return row.count;
+}
+
+// The texels of a span of one block (count <= kPerspBlock), pixels skip to count - 1, as the
+// block scheme of spanPersp steps them: from the exact start by a sixteenth of the way to the
+// exact end of a whole block.
+inline TexelWalk oneBlockTexelWalk(const uint16_t* texels, const PerspRowStart& row, int32_t skip) {
+  const int32_t uEnd = roundToInt(row.uzEnd * row.zEnd);
+  const int32_t vEnd = roundToInt(row.vzEnd * row.zEnd);
+  const uint32_t du = static_cast<uint32_t>(wrapSub(uEnd, row.uStart) >> kPerspBlockShift);
+  const uint32_t dv = static_cast<uint32_t>(wrapSub(vEnd, row.vStart) >> kPerspBlockShift);
+  const TexelWalk start{texels, static_cast<uint32_t>(row.uStart), static_cast<uint32_t>(row.vStart), du, dv};
+  return start.advanced(skip);
 }
 
 }  // namespace vrk

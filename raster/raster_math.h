@@ -23,9 +23,22 @@ constexpr float kFracScale = 65536.0f;
 constexpr int32_t kInvalidInt = INT32_MIN;
 
 // Float to integer, cutting toward zero.
-inline int32_t truncToInt(float f) {
+inline int32_t truncToIntPlain(float f) {
   if (!(f >= -2147483648.0f && f < 2147483648.0f)) return kInvalidInt;
   return static_cast<int32_t>(f);
+}
+
+// truncToIntPlain in one instruction on x86-64: cvttss2si cuts toward zero and gives INT32_MIN
+// for a NaN or a value out of range, without the two comparisons. Written as the instruction
+// itself, since a compiler folding a constant may saturate instead.
+inline int32_t truncToInt(float f) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  int32_t result;
+  asm("cvttss2si %1, %0" : "=r"(result) : "x"(f));
+  return result;
+#else
+  return truncToIntPlain(f);
+#endif
 }
 
 // Float to the nearest integer, ties to even (the FPU's default rounding).
@@ -53,6 +66,37 @@ inline int32_t wrapSub(int32_t a, int32_t b) {
 }
 inline int32_t wrapMul(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+// Quotients of the row set-up: a / n truncated toward zero, n > 0. For the counts a row can
+// have, a multiplication by m = floor(2^62 / n) + 1 gives the same quotient: with
+// e = m n - 2^62 (0 < e <= n) and |a| <= 2^31, a m / 2^62 = a / n + a e / (n 2^62), and
+// |a| e < 2^62 keeps the floor of a non-negative a and puts a negative one just below a / n,
+// whose floor plus one is the truncated quotient. Longer counts divide.
+constexpr int32_t kReciprocalCount = 1024;
+
+struct ReciprocalTable {
+  int64_t scaled[kReciprocalCount];  // floor(2^62 / n) + 1; entry 0 unused
+};
+
+constexpr ReciprocalTable makeReciprocalTable() {
+  ReciprocalTable table{};
+  for (int32_t n = 1; n < kReciprocalCount; ++n) table.scaled[n] = (int64_t{1} << 62) / n + 1;
+  return table;
+}
+
+inline constexpr ReciprocalTable kReciprocals = makeReciprocalTable();
+
+inline int32_t divideByCountPlain(int32_t a, int32_t n) { return a / n; }
+
+inline int32_t divideByCount(int32_t a, int32_t n) {
+#if defined(__SIZEOF_INT128__)
+  if (n < kReciprocalCount) {
+    const __int128 product = static_cast<__int128>(int64_t{a} * 4) * kReciprocals.scaled[n];
+    return static_cast<int32_t>(static_cast<int64_t>(product >> 64) - (a >> 31));
+  }
+#endif
+  return a / n;
 }
 
 // Textures are 256 x 256: the integer parts of v and u (bits 16 to 23 of their 16.16 values)

@@ -7,8 +7,10 @@
 #include <random>
 #include <vector>
 
+#include "raster/persp_rows.h"
 #include "raster/raster_math.h"
 #include "raster/span.h"
+#include "raster/texel_spans.h"
 #include "video/framebuffer.h"
 #include "raster_fixture.h"
 
@@ -100,6 +102,25 @@ TEST_F(SpanTest, AdditiveSpansMatchThePlainReferenceAndTheTwoPasses) {
     spanTexture(texture);
     additiveSpan(picture.data() + offset, line.data(), count);
     ASSERT_EQ(out, picture) << "add against two passes, round " << round;
+
+    // The same through the kernels the row walkers inline.
+    const TexelWalk textureWalk{texture.texels, static_cast<uint32_t>(texture.u), static_cast<uint32_t>(texture.v),
+                                static_cast<uint32_t>(texture.du), static_cast<uint32_t>(texture.dv)};
+    const TexelWalk environmentWalk{environment.texels, static_cast<uint32_t>(environment.u),
+                                    static_cast<uint32_t>(environment.v), static_cast<uint32_t>(environment.du),
+                                    static_cast<uint32_t>(environment.dv)};
+    out = plain;
+    addTexels(out.data() + offset, count, textureWalk);
+    texture.destination = plain.data() + offset;
+    spanTextureAddPlain(texture);
+    ASSERT_EQ(out, plain) << "inlined add, round " << round;
+    copyTexels(out.data() + offset, count, textureWalk);
+    texture.destination = plain.data() + offset;
+    spanTexture(texture);
+    ASSERT_EQ(out, plain) << "inlined copy, round " << round;
+    copyTexelsPlusEnvironment(out.data() + offset, count, textureWalk, environmentWalk);
+    spanTextureAddEnvPlain(texture, environment);
+    ASSERT_EQ(out, plain) << "inlined add environment, round " << round;
 
     texture.destination = out.data() + offset;
     spanTextureAddEnv(texture, environment);
@@ -210,6 +231,47 @@ TEST_F(SpanTest, PerspectiveSpansMatchThePlainReference) {
   }
 }
 
+// The one-block path of the perspective row walkers against spanPersp (copy) and spanPersp
+// then additiveSpan (add), over random rows of up to one block with random cuts.
+TEST_F(SpanTest, OneBlockPerspectiveRowsMatchSpanPersp) {
+  std::uniform_real_distribution<float> texel(-300.0f, 600.0f), depth(1.0f, 50.0f), ramp(-0.05f, 0.05f);
+  std::vector<uint16_t> picture(kPerspBlock), out(kPerspBlock), expected(kPerspBlock), line(kPerspBlock);
+  for (int round = 0; round < 3000; ++round) {
+    const float iz0 = 1.0f / depth(rng);
+    PerspGradients g{};
+    g.blockI = 16.0f * ramp(rng) * iz0 * 0.01f;
+    g.blockU = 16.0f * ramp(rng) * 10.0f * iz0;
+    g.blockV = 16.0f * ramp(rng) * 10.0f * iz0;
+    PerspRowStart row{};
+    row.count = anyCount(kPerspBlock);
+    row.uStart = roundToInt(texel(rng) * 65536.0f);
+    row.vStart = roundToInt(texel(rng) * 65536.0f);
+    row.izEnd = iz0 + g.blockI;
+    row.uzEnd = texel(rng) * iz0 + g.blockU;
+    row.vzEnd = texel(rng) * iz0 + g.blockV;
+    row.zEnd = 65536.0f / row.izEnd;
+    const int32_t skip = std::uniform_int_distribution<int32_t>(0, row.count - 1)(rng);
+    const int32_t count = row.count - skip;
+    PerspSpan s{};
+    s.texels = texels();
+    setPerspSpan(row, g, s);
+    s.count = row.count;
+    s.skip = skip;
+    s.destination = expected.data();
+    spanPersp(s);
+    copyTexels(out.data(), count, oneBlockTexelWalk(texels(), row, skip));
+    ASSERT_TRUE(std::equal(out.begin(), out.begin() + count, expected.begin())) << "copy, round " << round;
+    for (uint16_t& p : picture) p = static_cast<uint16_t>(rng());
+    expected = picture;
+    out = picture;
+    s.destination = line.data();
+    spanPersp(s);
+    additiveSpan(expected.data(), line.data(), count);
+    addTexels(out.data(), count, oneBlockTexelWalk(texels(), row, skip));
+    ASSERT_EQ(out, expected) << "add, round " << round;
+  }
+}
+
 TEST_F(SpanTest, TexelCoordinatesWrapAt256) {
   paintTexture(textures.slot(0), [](int u, int v) { return u + 256 * (v & 0x7F); });
   struct Case {
@@ -263,6 +325,27 @@ TEST_F(SpanTest, PerspectiveBlockOfSeventeenPixels) {
   EXPECT_EQ(out[16], 32);
 }
 
+// The reciprocal quotients against the division: for every count of the table (and a few
+// beyond it) the dividends where a rounded-up reciprocal fails first (just below a multiple,
+// at the top of the range), the ends of the range and random ones.
+TEST(RasterMath, QuotientsByReciprocalMatchTheDivision) {
+  std::mt19937 rng(2024);
+  for (int32_t n = 1; n < kReciprocalCount + 8; ++n) {
+    std::vector<int32_t> dividends = {0, 1, -1, n, -n, n - 1, 1 - n, INT32_MAX, INT32_MIN, INT32_MIN + 1};
+    const int64_t top = (int64_t{1} << 31) / n;
+    for (int64_t k = top - 40; k <= top; ++k) {
+      for (int64_t a : {k * n - 1, k * n, k * n + n - 1}) {
+        if (a >= INT32_MIN && a <= INT32_MAX) {
+          dividends.push_back(static_cast<int32_t>(a));
+          if (a > INT32_MIN) dividends.push_back(static_cast<int32_t>(-a));
+        }
+      }
+    }
+    for (int i = 0; i < 1000; ++i) dividends.push_back(static_cast<int32_t>(rng()) >> (i % 31));
+    for (int32_t a : dividends) ASSERT_EQ(divideByCount(a, n), divideByCountPlain(a, n)) << a << " / " << n;
+  }
+}
+
 TEST(RasterMath, ConversionsRoundAndCut) {
   EXPECT_EQ(roundToInt(3.5f * 65536.0f + 0.5f), 229376);  // tie to even
   EXPECT_EQ(roundToInt(229377.5f), 229378);
@@ -274,19 +357,22 @@ TEST(RasterMath, ConversionsRoundAndCut) {
   EXPECT_EQ(roundToInt(-INFINITY), kInvalidInt);
 }
 
-// The one-instruction rounding against the library's nearbyint: random bit patterns (NaN,
-// infinities and huge values included), ties and the edges of the 32-bit range.
-TEST(RasterMath, RoundToIntMatchesThePlainConversion) {
+// The one-instruction conversions against the plain ones (the library's nearbyint, a checked
+// cast): random bit patterns (NaN, infinities and huge values included), ties and the edges of
+// the 32-bit range.
+TEST(RasterMath, OneInstructionConversionsMatchThePlainOnes) {
   std::mt19937 rng(77);
   const float edges[] = {2147483648.0f, -2147483648.0f, 2147483520.0f, -2147483904.0f, 0.5f, -0.5f, 1.5f,
                          -1.5f, 8388607.5f, -8388607.5f, 0.0f, -0.0f, NAN, INFINITY};
   for (float f : edges) EXPECT_EQ(roundToInt(f), roundToIntPlain(f)) << f;
+  for (float f : edges) EXPECT_EQ(truncToInt(f), truncToIntPlain(f)) << f;
   for (int i = 0; i < 1000000; ++i) {
     const uint32_t bits = static_cast<uint32_t>(rng());
     float f;
     std::memcpy(&f, &bits, sizeof f);
     if (i % 2) f = static_cast<float>(static_cast<int32_t>(bits) >> (bits % 24)) * 0.5f;  // halves and ties
     ASSERT_EQ(roundToInt(f), roundToIntPlain(f)) << bits;
+    ASSERT_EQ(truncToInt(f), truncToIntPlain(f)) << bits;
   }
 }
 

@@ -1,0 +1,197 @@
+// Affine texture spans written to be inlined into the row walkers: the values come in
+// registers rather than through a parameter block, so a short span costs little more than
+// its pixels. The routines of span.h give the same pixels; the tests hold them side by side.
+#pragma once
+
+#include <cstdint>
+
+#include "raster/raster_math.h"
+#include "video/pixel_kernels.h"
+
+namespace vrk {
+
+// The texels of an affine span, one per pixel: 16.16 coordinates stepped by du, dv.
+struct TexelWalk {
+  const uint16_t* texels;  // 256 x 256 RGB555 texels
+  uint32_t u, v;           // 16.16 texels at the next pixel
+  uint32_t du, dv;         // 16.16 texels per pixel
+
+  uint16_t next() {
+    const uint16_t texel = texels[texelIndex(u, v)];
+    u += du;
+    v += dv;
+    return texel;
+  }
+
+  // The walk as it stands pixels further on.
+  TexelWalk advanced(int32_t pixels) const {
+    const uint32_t k = static_cast<uint32_t>(pixels);
+    return {texels, u + du * k, v + dv * k, du, dv};
+  }
+};
+
+#if defined(__SSE2__)
+// The same walk four pixels at a time: the coordinates of four pixels in the lanes of a
+// vector, their texel indices formed together.
+class TexelWalk4 {
+ public:
+  explicit TexelWalk4(const TexelWalk& walk)
+      : texels_(walk.texels),
+        u_(lanesFrom(walk.u, walk.du)),
+        v_(lanesFrom(walk.v, walk.dv)),
+        du4_(_mm_set1_epi32(static_cast<int>(walk.du * 4))),
+        dv4_(_mm_set1_epi32(static_cast<int>(walk.dv * 4))),
+        du_(walk.du),
+        dv_(walk.dv) {}
+
+  // Steps the lanes back by pixels.
+  void rewind(int32_t pixels) {
+    const uint32_t k = static_cast<uint32_t>(pixels);
+    u_ = _mm_sub_epi32(u_, _mm_set1_epi32(static_cast<int>(du_ * k)));
+    v_ = _mm_sub_epi32(v_, _mm_set1_epi32(static_cast<int>(dv_ * k)));
+  }
+
+  // The next eight texels, or the next four (the other lanes 0).
+  __m128i nextEight() {
+    const __m128i a = nextIndices();
+    const __m128i b = nextIndices();
+    return _mm_setr_epi16(texel<0>(a), texel<2>(a), texel<4>(a), texel<6>(a), texel<0>(b), texel<2>(b),
+                          texel<4>(b), texel<6>(b));
+  }
+  __m128i nextFour() {
+    const __m128i a = nextIndices();
+    return _mm_setr_epi16(texel<0>(a), texel<2>(a), texel<4>(a), texel<6>(a), 0, 0, 0, 0);
+  }
+
+ private:
+  static __m128i lanesFrom(uint32_t start, uint32_t step) {
+    return _mm_setr_epi32(static_cast<int>(start), static_cast<int>(start + step), static_cast<int>(start + 2 * step),
+                          static_cast<int>(start + 3 * step));
+  }
+  // texelIndex of each lane, then a step of four pixels.
+  __m128i nextIndices() {
+    const __m128i rows = _mm_and_si128(_mm_srli_epi32(v_, 8), _mm_set1_epi32(static_cast<int>(kTexelRowMask)));
+    const __m128i columns =
+        _mm_and_si128(_mm_srli_epi32(u_, kFracBits), _mm_set1_epi32(static_cast<int>(kTexelColumnMask)));
+    u_ = _mm_add_epi32(u_, du4_);
+    v_ = _mm_add_epi32(v_, dv4_);
+    return _mm_or_si128(rows, columns);
+  }
+  template <int kLane>
+  short texel(__m128i indices) const {
+    return static_cast<short>(texels_[_mm_extract_epi16(indices, kLane)]);
+  }
+
+  const uint16_t* texels_;
+  __m128i u_, v_;
+  __m128i du4_, dv4_;
+  uint32_t du_, dv_;
+};
+
+inline __m128i loadEight(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void storeEight(uint16_t* p, __m128i x) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x); }
+inline __m128i loadFour(const uint16_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+inline void storeFour(uint16_t* p, __m128i x) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), x); }
+#endif
+
+// The kernels below are always inlined: each has a few callers, and each saves the call and
+// the walk passed through memory. A span of four pixels or more goes in blocks of eight (or
+// one block of four) from its start and, when they do not end where the span ends, one more
+// block that does, its lanes stepped back; the pixels it shares with the block before it are
+// computed again from the same inputs.
+
+// destination[i] = texel i.
+[[gnu::always_inline]] inline void copyTexels(uint16_t* destination, int32_t count, TexelWalk walk) {
+#if defined(__SSE2__)
+  if (count >= 8) {
+    TexelWalk4 lanes(walk);
+    const int32_t whole = count & ~7;
+    for (int32_t i = 0; i < whole; i += 8) storeEight(destination + i, lanes.nextEight());
+    if (whole < count) {
+      lanes.rewind(whole - (count - 8));
+      storeEight(destination + count - 8, lanes.nextEight());
+    }
+    return;
+  }
+  if (count >= 4) {
+    TexelWalk4 lanes(walk);
+    storeFour(destination, lanes.nextFour());
+    lanes.rewind(8 - count);
+    storeFour(destination + count - 4, lanes.nextFour());
+    return;
+  }
+#endif
+  for (int32_t i = 0; i < count; ++i) destination[i] = walk.next();
+}
+
+// destination[i] = addPixel(destination[i], texel i). The pixels of the last block are read
+// before any pixel is written, so a pixel computed twice gets the same value twice.
+[[gnu::always_inline]] inline void addTexels(uint16_t* destination, int32_t count, TexelWalk walk) {
+#if defined(__SSE2__)
+  if (count >= 8) {
+    uint16_t* last = destination + count - 8;
+    const __m128i lastBefore = loadEight(last);
+    TexelWalk4 lanes(walk);
+    const int32_t whole = count & ~7;
+    for (int32_t i = 0; i < whole; i += 8) {
+      storeEight(destination + i, addPixels8(loadEight(destination + i), lanes.nextEight()));
+    }
+    if (whole < count) {
+      lanes.rewind(whole - (count - 8));
+      storeEight(last, addPixels8(lastBefore, lanes.nextEight()));
+    }
+    return;
+  }
+  if (count >= 4) {
+    uint16_t* last = destination + count - 4;
+    const __m128i lastBefore = loadFour(last);
+    TexelWalk4 lanes(walk);
+    storeFour(destination, addPixels8(loadFour(destination), lanes.nextFour()));
+    lanes.rewind(8 - count);
+    storeFour(last, addPixels8(lastBefore, lanes.nextFour()));
+    return;
+  }
+#endif
+  for (int32_t i = 0; i < count; ++i) destination[i] = addPixel(destination[i], walk.next());
+}
+
+// destination[i] = addPixel(texel i, environment texel i); nothing is read from the
+// destination.
+[[gnu::always_inline]] inline void copyTexelsPlusEnvironment(uint16_t* destination, int32_t count,
+                                                             TexelWalk texture, TexelWalk environment) {
+#if defined(__SSE2__)
+  if (count >= 8) {
+    TexelWalk4 first(texture);
+    TexelWalk4 second(environment);
+    const int32_t whole = count & ~7;
+    for (int32_t i = 0; i < whole; i += 8) {
+      const __m128i texels = first.nextEight();
+      storeEight(destination + i, addPixels8(texels, second.nextEight()));
+    }
+    if (whole < count) {
+      first.rewind(whole - (count - 8));
+      second.rewind(whole - (count - 8));
+      const __m128i texels = first.nextEight();
+      storeEight(destination + count - 8, addPixels8(texels, second.nextEight()));
+    }
+    return;
+  }
+  if (count >= 4) {
+    TexelWalk4 first(texture);
+    TexelWalk4 second(environment);
+    const __m128i texels = first.nextFour();
+    storeFour(destination, addPixels8(texels, second.nextFour()));
+    first.rewind(8 - count);
+    second.rewind(8 - count);
+    const __m128i lastTexels = first.nextFour();
+    storeFour(destination + count - 4, addPixels8(lastTexels, second.nextFour()));
+    return;
+  }
+#endif
+  for (int32_t i = 0; i < count; ++i) {
+    const uint16_t texel = texture.next();
+    destination[i] = addPixel(texel, environment.next());
+  }
+}
+
+}  // namespace vrk
