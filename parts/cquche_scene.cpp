@@ -17,6 +17,7 @@
 #include "runtime/music.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"
+#include "video/remaster.h"
 
 namespace vrk {
 
@@ -53,7 +54,7 @@ void drawBackground() {
 void addDesign() {
   const int column = rand() % 4;
   const int row = 10 + rand() % 16;
-  additiveSpan(backBuffer + row * screenWidth + column, cquchePart.cqucheDesign, kDesignPixels);
+  screenAdditiveRun(static_cast<size_t>(row * layerWidth() + column), cquchePart.cqucheDesign, kDesignPixels);
 }
 
 bool meshVisible(const Scene& scene, const Mesh& mesh) {
@@ -79,8 +80,9 @@ bool cqucheGhostRow(uint32_t row) { return row % 3 == 0 || row % 5 == 0; }
 void cqucheGhostPass() {
   const int keptX = truncToIntSaturating(centerX);
   const int keptY = truncToIntSaturating(centerY);
-  centerX = centerX + static_cast<float>(rand() % kGhostShift - kGhostShift / 2);
-  centerY = centerY + static_cast<float>(rand() % kGhostShift - kGhostShift / 2);
+  // The shift in 320x240 pixels, as large as the frame in the remaster mode.
+  centerX = centerX + static_cast<float>((rand() % kGhostShift - kGhostShift / 2) * boundScale());
+  centerY = centerY + static_cast<float>((rand() % kGhostShift - kGhostShift / 2) * boundScale());
   objectTransform();
   cameraTransform();
   projectScene();
@@ -98,21 +100,22 @@ void cqucheDebugPass() {
   cameraTransform();
   Scene& scene = *currentScene;
   fieldOfView = kDebugFieldOfView;
+  const float focal = kDebugScale * static_cast<float>(boundScale());  // pixels: the frame's scale
   for (int32_t m = 0; m < scene.nbrmesh; ++m) {
     Mesh& mesh = scene.mesh[m];
     if (!meshVisible(scene, mesh)) continue;
     for (int32_t i = 0; i < mesh.nbrvertex; ++i) {
       Vertex& vertex = mesh.vertex[i];
       const float z = nonZero(vertex.view[2]);
-      vertex.sx = centerX + vertex.view[0] * kDebugScale / z;
-      vertex.sy = centerY + vertex.view[1] * kDebugScale / z;
+      vertex.sx = centerX + vertex.view[0] * focal / z;
+      vertex.sy = centerY + vertex.view[1] * focal / z;
     }
   }
   for (int32_t i = 0; i < scene.nbromni; ++i) {
     OmniLight& light = scene.omniLight[i];
     const float z = nonZero(light.view[2]);
-    light.sx = centerX + light.view[0] * kDebugScale / z;
-    light.sy = centerY + light.view[1] * kDebugScale / z;
+    light.sx = centerX + light.view[0] * focal / z;
+    light.sy = centerY + light.view[1] * focal / z;
   }
   rasterizeScene();
   centerX = keptX;
@@ -138,7 +141,7 @@ void computeCqucheOffsets() { computeOffsets(kHeadAmplitudes); }
 // The background: the third map from music position 3 on.
 void drawCqucheBackground() {
   if (musicPosition == kSecondMapsPosition) cquchePart.cquchePhase2 = 1;
-  drawBackground();
+  drawScreenLayer(drawBackground);
 }
 
 void darkenBackground() { darkenPixels(backBuffer, screenWidth * screenHeight, kDarkenBase + rand() % kDarkenSpread); }

@@ -22,6 +22,7 @@
 #include "runtime/music.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"
+#include "video/remaster.h"
 
 namespace vrk {
 
@@ -53,16 +54,16 @@ const char* const kSequenceBFiles[kSequenceFrames] = {"datas\\im17_01.vpk", "dat
 // The credit picture as one run of 64000 pixels from (column, row): the column offset
 // carries from each row into the next.
 void drawCreditPicture(int picture) {
-  const size_t pixels = static_cast<size_t>(screenWidth) * static_cast<size_t>(screenHeight);
-  std::memset(backBuffer, 0, pixels * 2);
+  std::memset(backBuffer, 0, static_cast<size_t>(screenWidth) * static_cast<size_t>(screenHeight) * 2);
+  const size_t pixels = static_cast<size_t>(layerWidth()) * static_cast<size_t>(layerHeight());
   const int row = kCreditTopRow +
                   truncToIntSaturating(static_cast<float>(kWobbleRows) *
                              vmath::sin(static_cast<float>(kWobbleDegreesPerTick * tickCount) * kPiF / 180.0f));
   const int column = rand() % kJitterColumns;
-  const size_t start = static_cast<size_t>(row) * static_cast<size_t>(screenWidth) + static_cast<size_t>(column);
+  const size_t start = static_cast<size_t>(row) * static_cast<size_t>(layerWidth()) + static_cast<size_t>(column);
   if (start >= pixels) return;
   const size_t count = std::min(size_t{kCreditPixels}, pixels - start);
-  std::memcpy(backBuffer + start, creditsPart.creditPictures[picture], count * 2);
+  screenCopyRun(start, creditsPart.creditPictures[picture], static_cast<int>(count));
 }
 
 // Sequence frame of a counter value, or null outside 1 to 17.
@@ -73,10 +74,9 @@ const uint16_t* sequencePicture(int32_t counter, uint16_t* const* pictures) {
 
 // Adds a sequence picture's rectangle at (x, y), rows below the screen left out.
 void addSequencePicture(const uint16_t* picture, int x, int y, int sourceY, int width, int height) {
-  const int rows = std::min(height, screenHeight - y);
+  const int rows = std::min(height, layerHeight() - y);
   if (rows <= 0) return;
-  additiveBlit(backBuffer, picture, screenWidth, kSequenceSide, x, y, 0, sourceY, width, rows, screenHeight,
-               kSequenceSide);
+  screenAdditiveBlit(picture, kSequenceSide, x, y, 0, sourceY, width, rows);
 }
 
 void freeList(uint16_t** pictures, int count) {
@@ -146,6 +146,7 @@ void setUpCreditsScene() {
     lineIntensity = kWireIntensity;
     forceRenderType = 1;
   } else {
+    // The whole screen: the large frame's in the remaster mode.
     viewXMin = 0.0f;
     viewYMin = 0.0f;
     viewXMax = static_cast<float>(screenWidth);

@@ -11,6 +11,7 @@
 #include "core/timer.h"
 #include "effects/mixing.h"
 #include "effects/random.h"
+#include "effects/twirl_scaled.h"
 #include "engine/pipeline.h"
 #include "image/vpk.h"
 #include "parts/part_framework.h"
@@ -19,6 +20,7 @@
 #include "runtime/music.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"
+#include "video/remaster.h"
 
 namespace vrk {
 
@@ -38,15 +40,22 @@ constexpr int kTailEndPosition = 11;
 
 constexpr uint32_t kFlashRows[] = {3, 4, 11, 12, 19, 20, 24, 25, 27, 28, 35, 36, 43, 44, 51, 52, 57, 58, 59, 60};
 
+// The frame drawn: 320x240, or the large one of the remaster mode.
+int framePixels() { return kScreenPixels * boundScale() * boundScale(); }
+size_t frameBytes() { return static_cast<size_t>(framePixels()) * 2; }
+
+// A length of 320x240 pixels in the frame drawn.
+float frameLength(float length) { return length * static_cast<float>(boundScale()); }
+
 void shakeCenter() {
-  centerX = fanPart.fanSavedCenterX + static_cast<float>(rand() % 32);
-  centerY = fanPart.fanSavedCenterY + static_cast<float>(rand() % 8);
+  centerX = frameLength(fanPart.fanSavedCenterX) + static_cast<float>(rand() % 32 * boundScale());
+  centerY = frameLength(fanPart.fanSavedCenterY) + static_cast<float>(rand() % 8 * boundScale());
 }
 
 // The previous plain frame darkened, the scene in wireframe over it, "mental" jittering.
 void drawFlashFrame() {
-  std::memcpy(backBuffer, fanPart.secondBuffer, kMadameBytes);
-  darkenPixels(backBuffer, kScreenPixels, kFlashDarkenBase + rand() % kFlashDarkenSpread);
+  std::memcpy(backBuffer, fanPart.secondBuffer, frameBytes());
+  darkenPixels(backBuffer, framePixels(), kFlashDarkenBase + rand() % kFlashDarkenSpread);
   shakeCenter();
   forcedRenderType = RENDER_WIRE;
   lineIntensity = kWireIntensity;
@@ -54,22 +63,26 @@ void drawFlashFrame() {
   renderSceneFrame();
   const int y = 65 + rand() % 8;
   const int x = 32 + rand() % 4;
-  additiveBlit(backBuffer, fanPart.fanMental, screenWidth, kMentalPitch, x, y, 0, 71, 255, 109, screenHeight, 256);
+  screenAdditiveBlit(fanPart.fanMental, kMentalPitch, x, y, 0, 71, 255, 109);
 }
 
 // The frame swirled into secondBuffer and mixed half and half with the unswirled one.
 void drawTwirlFrame() {
   forceRenderType = 0;
   renderSceneFrame();
-  twirl15(fanPart.secondBuffer, backBuffer, twirlPolar, fanPart.fanCounter % kTwirlPhases, kScreenPixels);
-  halfBlend15(backBuffer, fanPart.secondBuffer, backBuffer, kScreenPixels);
+  if (boundScale() > 1) {
+    twirlScaled(fanPart.secondBuffer, backBuffer, fanPart.fanCounter % kTwirlPhases);
+  } else {
+    twirl15(fanPart.secondBuffer, backBuffer, twirlPolar, fanPart.fanCounter % kTwirlPhases, kScreenPixels);
+  }
+  halfBlend15(backBuffer, fanPart.secondBuffer, backBuffer, framePixels());
 }
 
 // The scene as it is; kept for the next flash frame.
 void drawPlainFrame() {
   forceRenderType = 0;
   renderSceneFrame();
-  std::memcpy(fanPart.secondBuffer, backBuffer, kMadameBytes);
+  std::memcpy(fanPart.secondBuffer, backBuffer, frameBytes());
 }
 
 void endFrame() {
@@ -105,7 +118,15 @@ void initVentilo() {
   fanPart.fanMental = loadPicture15("datas\\mental.vpk", kMentalPixels);
   fanPart.fanMadame = loadPicture15("datas\\madame.vpk", kScreenPixels);
   // Cleared so that a flash frame before any plain frame shows black.
-  fanPart.secondBuffer = allocatePicture15("malloc failure - secondBuffer in initVentilo\n", true);
+  const int scale = remasterScale();
+  if (scale == 1) {
+    fanPart.secondBuffer = allocatePicture15("malloc failure - secondBuffer in initVentilo\n", true);
+    return;
+  }
+  // The remaster mode keeps and twirls the large frame.
+  fanPart.secondBuffer = static_cast<uint16_t*>(std::calloc(size_t{kScreenPixels} * scale * scale, sizeof(uint16_t)));
+  if (!fanPart.secondBuffer) fatalError("malloc failure - secondBuffer in initVentilo\n");
+  buildScaledTwirl(kScreenWidth * scale, kScreenHeight * scale, scale);
 }
 
 namespace {
@@ -115,8 +136,8 @@ bool fanSceneEnded() { return musicPosition >= kSceneEndPosition; }
 // The frame of the scene for the position and row: shaken and flashed on the beats of
 // positions 5 and 6, twirled in positions 7 and 8, else plain.
 void drawFanScene() {
-  centerX = fanPart.fanSavedCenterX;
-  centerY = fanPart.fanSavedCenterY;
+  centerX = frameLength(fanPart.fanSavedCenterX);
+  centerY = frameLength(fanPart.fanSavedCenterY);
   const uint32_t position = musicPosition;
   const uint32_t row = musicRow;
   const bool beats = position == 5 || position == 6;

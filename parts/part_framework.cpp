@@ -11,6 +11,7 @@
 #include "runtime/music.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"
+#include "video/remaster.h"
 
 namespace vrk {
 
@@ -74,6 +75,8 @@ namespace {
 
 // One frame after the tests before it; false when a test ends the loop.
 bool drawSceneFrame(const Scene& scene, const SceneFrameSteps& steps) {
+  // In the remaster mode the whole frame is drawn into the large target.
+  const RemasterFrame frame;
   if (steps.beforeClear) steps.beforeClear();
   if (steps.clearsViewport) clearViewport();
   if (steps.afterClear) steps.afterClear();

@@ -17,6 +17,7 @@
 #include "runtime/music.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"
+#include "video/remaster.h"
 
 namespace vrk {
 
@@ -56,12 +57,10 @@ constexpr uint32_t kFlashPosition = 9;  // white flash of the oeil and final hoo
 
 void drawIncubAdditions() {
   if (musicPosition < kIncubGreetsFrom) {
-    additiveBlit(backBuffer, plainParts.lab2Picture, screenWidth, kLab2Width, 0, 0, 0, 0, kLab2Width - 1, kLab2Rows - 1,
-                 screenHeight, kLab2Rows);
+    screenAdditiveBlit(plainParts.lab2Picture, kLab2Width, 0, 0, 0, 0, kLab2Width - 1, kLab2Rows - 1);
     if (rand() % 7 == 0) {
       const int x = rand() % 24;
-      additiveBlit(backBuffer, plainParts.lab2Picture, screenWidth, kLab2Width, x, 0, 0, 0, kLab2Width - 1,
-                   kLab2Rows - 1, screenHeight, kLab2Rows);
+      screenAdditiveBlit(plainParts.lab2Picture, kLab2Width, x, 0, 0, 0, kLab2Width - 1, kLab2Rows - 1);
     }
     return;
   }
@@ -71,9 +70,8 @@ void drawIncubAdditions() {
     const int x = rand() % 32;
     // The strip is 319 pixels wide: at x > 1 its rows run on into the next screen row,
     // never past the end of the screen (y + 39 rows stays below 240).
-    additiveBlit(backBuffer, plainParts.greetsPicture, screenWidth, kGreetsWidth, x, y, 0,
-                 kGreetsStripRows * plainParts.greetIndex, kGreetsWidth - 1, kGreetsStripRows - 1, screenHeight,
-                 kGreetsStripRows * kGreetsStrips);
+    screenAdditiveBlit(plainParts.greetsPicture, kGreetsWidth, x, y, 0, kGreetsStripRows * plainParts.greetIndex,
+                       kGreetsWidth - 1, kGreetsStripRows - 1);
   }
   if ((musicRow + 2) % 4 == 0) plainParts.greetIndex = (plainParts.greetIndex + 1) % kGreetsStrips;
 }
@@ -116,9 +114,9 @@ constexpr int32_t kAccesStepCount = static_cast<int32_t>(std::size(kAccesFlashSt
 
 void drawAccesAdditions() {
   if (plainParts.accesMalade == 1 && plainParts.accesCounter < kAccesMaladeTicks) {
-    additiveSpan(backBuffer, plainParts.maladePicture, kScreenPixels);
+    screenAdditiveRun(0, plainParts.maladePicture, kScreenPixels);
   }
-  if (plainParts.accesFlash) additiveSpan(backBuffer, plainParts.fundaPicture, kWidePixels);
+  if (plainParts.accesFlash) screenAdditiveRun(0, plainParts.fundaPicture, kWidePixels);
 }
 
 bool accesEnded() { return musicPosition >= kAccesEnd; }
@@ -141,11 +139,11 @@ void greyFromBlue(uint16_t* pixels, int count) {
   }
 }
 
+// The grey covers the whole frame: the large one in the remaster mode.
 void drawNouvoAdditions() {
   if (plainParts.nouvoGrey <= 0) return;
   greyFromBlue(backBuffer, screenWidth * screenHeight);
-  additiveBlit(backBuffer, plainParts.funda2Picture, screenWidth, kScreenWidth, 0, kFunda2Top, 0, kFunda2Top,
-               kFunda2Width, kFunda2Rows, screenHeight, 200);
+  screenAdditiveBlit(plainParts.funda2Picture, kScreenWidth, 0, kFunda2Top, 0, kFunda2Top, kFunda2Width, kFunda2Rows);
 }
 
 bool nouvoEnded() { return musicPosition >= kNouvoEnd; }

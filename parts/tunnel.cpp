@@ -17,6 +17,7 @@
 #include "runtime/music.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"
+#include "video/remaster.h"
 
 namespace vrk {
 
@@ -24,7 +25,6 @@ TunnelState tunnelPart;
 
 namespace {
 
-constexpr int kPoupeeHeight = 200;
 constexpr uint32_t kFirstFadePosition = 20;
 constexpr uint32_t kSecondFadePosition = 21;
 constexpr uint32_t kScenePosition = 22;
@@ -57,10 +57,13 @@ void makeNoiseFrames() {
 bool tunnelEnded() { return musicPosition >= kEndPosition; }
 
 // The tunnel over the whole screen, at the scene frame of the frame before.
-void drawTunnel() {
+void drawTunnelLayer() {
   const uint32_t ticks = static_cast<uint32_t>(tickCount);
   renderTunnel(currentFrame / 2, static_cast<int>((ticks / kTicksPerTexture) % kTunnelTextureFrames));
 }
+
+// The tunnel is a 320x240 layer: enlarged under the scene in the remaster mode.
+void drawTunnel() { drawScreenLayer(drawTunnelLayer); }
 
 // The light scene runs on the part's own counter, wrapped as the scene loop wraps timerFrame.
 int32_t lightSceneFrame() { return wrapSceneFrame(tunnelPart.lightScene, tunnelPart.tunnelCounter); }
@@ -70,8 +73,8 @@ void drawLightScene() {
 }
 
 void addPoupee(int x) {
-  additiveBlit(backBuffer, tunnelPart.tunnelPoupee, screenWidth, kScreenWidth, x, kPoupeeTargetY, 0, kPoupeeY,
-               kPoupeeWidth, kPoupeeHeightShown, screenHeight, kPoupeeHeight);
+  screenAdditiveBlit(tunnelPart.tunnelPoupee, kScreenWidth, x, kPoupeeTargetY, 0, kPoupeeY, kPoupeeWidth,
+                     kPoupeeHeightShown);
 }
 
 // Static on one frame in three, and the doll band twice.
@@ -80,7 +83,7 @@ void addNoiseAndPoupee() {
     const uint16_t* frame =
         tunnelPart.noiseBuffer +
         static_cast<size_t>(static_cast<uint32_t>(tickCount) % kShownNoiseFrames) * kTunnelNoisePixels;
-    additiveSpan(backBuffer, frame, kTunnelNoisePixels);
+    screenAdditiveRun(0, frame, kTunnelNoisePixels);
   }
   addPoupee(kPoupeeTargetX);
   addPoupee(kPoupeeTargetX - rand() % 4);

@@ -35,8 +35,10 @@ class SdlDisplay : public Display {
     SDL_ShowWindow(window_);
   }
 
-  void present(const uint8_t* pixels, int width, int height, int /*bpp*/) override {
-    if (!texture_ || width != width_ || height != height_) return;
+  void present(const uint8_t* pixels, int width, int height, int bpp) override {
+    if (!texture_) return;
+    // Frames larger than the mode (the remaster mode) get a texture of their size.
+    if (width != width_ || height != height_) setMode(width, height, bpp);
     SDL_UpdateTexture(texture_, nullptr, pixels, width * 2);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);

@@ -21,6 +21,7 @@
 #include "program/program.h"
 #include "program/show.h"
 #include "program/show_state.h"
+#include "video/remaster.h"
 
 // The data folder of an installed program (the build gives it; none by default).
 #ifndef VRK_INSTALLED_DATA_DIR
@@ -100,6 +101,14 @@ int main(int argc, char** argv) {
     std::fputs(text.c_str(), stdout);
     return 0;
   }
+  if (modern.remaster > 1) {
+    std::vector<const char*> showArgs;
+    for (const std::string& arg : args) showArgs.push_back(arg.c_str());
+    if (sectorModeSelected(static_cast<int>(showArgs.size()), showArgs.data())) {
+      std::fprintf(stderr, "vrk: --remaster cannot be used with -sector: the sector mode draws at 320x240 only\n");
+      return kFatalExitStatus;
+    }
+  }
   setConsoleQuiet(modern.quiet);
   // The capture is named relative to where the program was started.
   if (!modern.capture.empty()) modern.capture = std::filesystem::absolute(modern.capture).string();
@@ -134,6 +143,8 @@ int main(int argc, char** argv) {
   bool headless = modern.headless || !modern.capture.empty() || modern.listParts;
   if (!headless) {
     applyWindowSettings(modern);
+    // A remastered show opens in a window of whole pixels of its frames unless told otherwise.
+    if (!modern.scaleGiven) modern.scale = (modern.scale + modern.remaster - 1) / modern.remaster * modern.remaster;
     display = createSdlDisplay(modern.scale, modern.fullscreen, modern.vsync, error);
     if (!display) {
       std::fprintf(stderr, "vrk: no display can be opened (%s), running headless\n", error.c_str());
@@ -147,6 +158,7 @@ int main(int argc, char** argv) {
   platform.holds = modern.holds;
   platform.frameHashFile = modern.frameHashFile;
   resetShowState();
+  setRemasterScale(modern.remaster);
   configurePlatform(platform, std::move(display));
   setCaptureSink(std::move(sink));
   setAudioDeviceFactory(createSdlAudioDevice);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/video_formats.h"
+#include "video/remaster.h"
 
 namespace vrk {
 namespace {
@@ -51,6 +52,15 @@ const OptionRow kOptions[] = {
     {"--scale", "N", "window size as a multiple of 320x240 (default 3, or as the\nwindow was left)",
      [](ModernOptions& o, const std::string& v, std::string& e) {
        return o.scaleGiven = readScale("--scale", v, o.scale, e);
+     }},
+    {"--remaster", "N",
+     "draw the 3D scenes at N times 320x240 (2 to 5) and show\nevery frame at that size; 1, the default, is the exact show;\nnot with -sector",
+     [](ModernOptions& o, const std::string& v, std::string& e) {
+       if (!readScale("--remaster", v, o.remaster, e) || o.remaster > kMaxRemasterScale) {
+         e = "--remaster needs a whole number from 1 to " + std::to_string(kMaxRemasterScale);
+         return false;
+       }
+       return true;
      }},
     {"--fullscreen", nullptr, "start in fullscreen (Alt+Enter or F11 toggles)",
      [](ModernOptions& o, const std::string&, std::string&) { return o.fullscreen = o.fullscreenGiven = true; }},

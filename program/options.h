@@ -20,6 +20,7 @@ struct ModernOptions {
   bool fullscreenGiven = false;  // --fullscreen was given
   std::vector<KeyHold> holds;    // --hold KEY@FROM[-TO], repeatable
   std::string capture;           // --capture DIR or FILE.mkv, .mp4, .webm
+  int remaster = 1;              // --remaster N: the 3D parts drawn at N times 320x240 (1: the exact show)
   int captureScale = 1;          // --capture-scale N: video pictures N times larger
   std::string captureCodec;      // --capture-codec NAME: another video encoder of the format
   std::string frameHashFile;     // --frame-hashes FILE

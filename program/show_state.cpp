@@ -13,6 +13,7 @@
 #include "effects/mixing.h"
 #include "effects/random.h"
 #include "effects/raycast.h"
+#include "effects/twirl_scaled.h"
 #include "engine/texture_readers.h"
 #include "engine/texture_script.h"
 #include "parts/show_parts.h"
@@ -25,6 +26,7 @@
 #include "runtime/music.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"
+#include "video/remaster.h"
 #include "video/vesa.h"
 
 namespace vrk {
@@ -58,6 +60,8 @@ void resetShowState() {
   setTexturePictureReaders(imageTextureReaders());
   resetRasterState();
   resetFades();
+  resetRemaster();
+  resetScaledTwirl();
   resetFramebuffer();
   resetVesa();
   resetPlatform();

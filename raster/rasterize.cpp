@@ -5,6 +5,7 @@
 #include "raster/clip.h"
 #include "raster/fillers.h"
 #include "raster/wire.h"
+#include "raster/wire_scaled.h"
 
 namespace vrk {
 namespace {
@@ -73,7 +74,7 @@ void dispatchFace(Face* face) {
   }
   if (forceRenderType != 0) renderType = forcedRenderType;
   if (const RenderRoutines* routines = findRenderRoutines(renderType)) {
-    faceProc = routines->face;
+    faceProc = scaledLineRoutine(routines->face);
     if (routines->polygon) polygonProc = routines->polygon;
     if (routines->triangle) triangleProc = routines->triangle;
   }

@@ -4,10 +4,16 @@
 # generator, runs the whole show RUNS times (default 3) with --step-times and prints a
 # Markdown table: one row per run step of the show, then the whole run from start-up.
 # Every figure is the median over the runs of processor time, so other work on the machine
-# disturbs it little. Usage: scripts/bench.sh [runs]
+# disturbs it little. With --remaster N the show is drawn at N times 320x240.
+# Usage: scripts/bench.sh [--remaster N] [runs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/data.sh
+remaster=()
+if [[ ${1:-} == --remaster ]]; then
+  remaster=(--remaster "${2:?--remaster needs N}")
+  shift 2
+fi
 runs=${1:-3}
 build=build-bench
 scripts/install-deps.sh >&2
@@ -18,7 +24,7 @@ fresh_data "$build/tools/vrkdata/vrkdata" "$data" >&2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for run in $(seq 1 "$runs"); do
-  "$build/vrk" --data "$data" --headless --step-times "$work/times-$run.txt" >/dev/null
+  "$build/vrk" --data "$data" --headless "${remaster[@]}" --step-times "$work/times-$run.txt" >/dev/null
 done
 # Each times file: number, kind, ticks, frames, seconds, label (tab-separated); 70 ticks a second.
 awk -F'\t' -v runs="$runs" '

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "platform/platform.h"
 #include "video/pixel_kernels.h"
+#include "video/remaster.h"
 
 namespace vrk {
 
@@ -122,6 +123,11 @@ void copyBackBufferToScreen() {
 }
 
 void presentFrame() {
+  // A frame of 320x240 in the remaster mode is shown enlarged, as large as the 3D frames.
+  if (remasterScale() > 1 && !remasterTargetBound() && backBuffer) {
+    presentEnlarged();
+    return;
+  }
   copyBackBufferToScreen();
   if (screenPointer) platformPresent(screenPointer, screenWidth, screenHeight, screenBpp);
 }
