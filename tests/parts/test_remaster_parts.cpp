@@ -192,7 +192,9 @@ TEST_F(RemasterParts, EveryScenePartIsComposedAtTheLargeScale) {
     EXPECT_EQ(listsDiffering, 0);
     // Grey pictures (nouvo's grey phase, not a flat white or black): as many at both scales.
     EXPECT_EQ(greyFrames(large), greyFrames(exact));
-    if (std::string(c.name) == "nouvo") EXPECT_GT(greyFrames(exact), 5);
+    if (std::string(c.name) == "nouvo") {
+      EXPECT_GT(greyFrames(exact), 5);
+    }
   }
 }
 
