@@ -194,11 +194,22 @@ run_tests() {
   fi
   echo "web: node run: same output and the same $frames frames as the native program"
 
+  # The remaster mode: 300 ticks of nouvo at 2x, then Escape held to the end.
+  local remaster=(--remaster 2 --part "nouvo scene" --hold Escape@24761)
+  build/vrk --data "$out/data" --headless "${remaster[@]}" --frame-hashes "$t/native-2x.txt" >"$t/native-2x.out"
+  (cd "$out" && node --no-experimental-fetch vrk.js --data /data --headless "${remaster[@]}" \
+    --frame-hashes test/wasm-2x.txt >"$t/wasm-2x.out")
+  cmp -s "$t/native-2x.out" "$t/wasm-2x.out" && cmp -s "$t/native-2x.txt" "$t/wasm-2x.txt" ||
+    { echo "web: the remaster mode differs from the native program's"; exit 1; }
+  echo "web: node run at --remaster 2: the same $(wc -l <"$t/native-2x.txt") frames as the native program"
+
   in_chromium web/smoke.mjs
+  echo "web: the page at ?remaster=2:"
+  PAGE_QUERY='?remaster=2' in_chromium web/smoke.mjs
 }
 
 # Runs the browser script $1 (with any further arguments) against the built page served on
-# 127.0.0.1, in headless Chromium driven by puppeteer-core from npm (kept in the build folder).
+# 127.0.0.1 (with the query PAGE_QUERY, e.g. '?remaster=2'), in headless Chromium driven by puppeteer-core from npm (kept in the build folder).
 in_chromium() {
   local script=$1
   shift
@@ -212,7 +223,7 @@ in_chromium() {
   local profile
   profile=$(mktemp -d)
   trap "kill $server 2>/dev/null; rm -rf '$profile'" EXIT
-  NODE_PATH=$out/npm/node_modules node "$script" "http://127.0.0.1:$port/" /usr/bin/chromium "$profile" "$@"
+  NODE_PATH=$out/npm/node_modules node "$script" "http://127.0.0.1:$port/${PAGE_QUERY:-}" /usr/bin/chromium "$profile" "$@"
   kill $server
   rm -rf "$profile"
   trap - EXIT

@@ -59,6 +59,8 @@ try {
   page.on('pageerror', (error) => consoleLines.push('page error: ' + error.message));
   await page.evaluateOnNewDocument(() => {
     window.vrkPeak = 0;
+    window.vrkShowFrames = 0;
+    window.vrkOnPresent = () => { window.vrkShowFrames++; };
     const connect = AudioNode.prototype.connect;
     AudioNode.prototype.connect = function (target, ...rest) {
       if (target instanceof AudioDestinationNode) {
@@ -82,12 +84,21 @@ try {
     return lit > 0;
   });
   console.log('picture: ' + lit + ' lit pixels on the canvas');
-  // The sound set-up screen comes first: Enter accepts the preselected output.
+  // The sound set-up screen comes first: Enter accepts the preselected output. On a loaded
+  // machine a press in the page's first moments can be lost before it reaches the program,
+  // so Enter is pressed again (at most twice) while no frame of the show has come.
   await page.focus('#canvas');
   await page.keyboard.press('Enter');
   let peak = 0;
+  let waited = 0;
+  let presses = 1;
   await waitFor('the sound stays silent', 60, async () => {
     peak = await page.evaluate(() => window.vrkPeak);
+    if (++waited % 10 === 0 && presses < 3 && !(await page.evaluate(() => window.vrkShowFrames > 0))) {
+      console.log('no frame of the show 5 s after Enter: pressed again');
+      await page.keyboard.press('Enter');
+      presses++;
+    }
     return peak > 0.001;
   });
   console.log('sound: peak ' + peak.toFixed(3));
