@@ -41,6 +41,92 @@ void addLineIntensityRun(uint16_t* pixels, int32_t count, int32_t intensity) {
   addLineIntensityRunPlain(pixels + i, count - i, intensity);
 }
 
+void addLineRunsPlain(uint16_t* row, int32_t /*width*/, const PixelRun* runs, int count, int32_t intensity) {
+  for (int i = 0; i < count; ++i) {
+    for (int32_t x = runs[i].first; x <= runs[i].last; ++x) row[x] = addLineIntensity(row[x], intensity);
+  }
+}
+
+namespace {
+
+#if defined(__SSE2__)
+// Eight pixels, each touched touches[k] times (0 to 3) with an intensity of 0 to 31: the
+// channels saturate at 31 and untouched pixels stay as they are.
+inline __m128i addTouches(__m128i pixels, __m128i touches, __m128i intensity) {
+  const __m128i most = _mm_set1_epi16(31);
+  const __m128i add = _mm_mullo_epi16(touches, intensity);
+  const __m128i red = _mm_min_epi16(_mm_add_epi16(_mm_srli_epi16(pixels, 10), add), most);
+  const __m128i green = _mm_min_epi16(_mm_add_epi16(_mm_and_si128(_mm_srli_epi16(pixels, 5), most), add), most);
+  const __m128i blue = _mm_min_epi16(_mm_add_epi16(_mm_and_si128(pixels, most), add), most);
+  const __m128i sum = _mm_or_si128(_mm_slli_epi16(red, 10), _mm_or_si128(_mm_slli_epi16(green, 5), blue));
+  const __m128i untouched = _mm_cmpeq_epi16(touches, _mm_setzero_si128());
+  return _mm_or_si128(_mm_and_si128(untouched, pixels), _mm_andnot_si128(untouched, sum));
+}
+#endif
+
+constexpr int32_t kMaxVectorRow = 16384;  // columns of a row compared in 16-bit lanes
+
+// addLineRuns for kCount runs, inlined into the line walkers.
+template <int kCount>
+inline void addRuns(uint16_t* row, int32_t width, const PixelRun* runs, int32_t intensity) {
+#if defined(__SSE2__)
+  if (intensity >= 0 && intensity <= 31 && width >= 8 && width <= kMaxVectorRow) {
+    // Each run by the columns just outside it; an empty one covers no column of the row.
+    __m128i before[kCount], after[kCount];
+    int32_t lo = width, hi = -1;
+    for (int i = 0; i < kCount; ++i) {
+      const bool empty = runs[i].first > runs[i].last;
+      const int32_t first = empty ? width : runs[i].first;
+      const int32_t last = empty ? -1 : runs[i].last;
+      lo = std::min(lo, first);
+      hi = std::max(hi, last);
+      before[i] = _mm_set1_epi16(static_cast<short>(first - 1));
+      after[i] = _mm_set1_epi16(static_cast<short>(last + 1));
+    }
+    const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i add = _mm_set1_epi16(static_cast<short>(intensity));
+    // The first block may begin left of lo (no run covers those columns); the blocks after it
+    // go on while they fit in the row, and the last columns of the row come one at a time.
+    int32_t x = std::min(lo, width - 8);
+    for (; x <= hi && x + 8 <= width; x += 8) {
+      const __m128i column = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(x)), lanes);
+      __m128i touches = _mm_setzero_si128();
+      for (int i = 0; i < kCount; ++i) {
+        const __m128i inside = _mm_and_si128(_mm_cmpgt_epi16(column, before[i]), _mm_cmpgt_epi16(after[i], column));
+        touches = _mm_sub_epi16(touches, inside);
+      }
+      __m128i* pixels = reinterpret_cast<__m128i*>(row + x);
+      _mm_storeu_si128(pixels, addTouches(_mm_loadu_si128(pixels), touches, add));
+    }
+    for (; x <= hi; ++x) {
+      int32_t touches = 0;
+      for (int i = 0; i < kCount; ++i) touches += runs[i].first <= x && x <= runs[i].last;
+      if (touches != 0) row[x] = addLineIntensity(row[x], touches * intensity);
+    }
+    return;
+  }
+#endif
+  addLineRunsPlain(row, width, runs, kCount, intensity);
+}
+
+}  // namespace
+
+void addLineRuns(uint16_t* row, int32_t width, const PixelRun* runs, int count, int32_t intensity) {
+  switch (count) {
+    case 1:
+      addRuns<1>(row, width, runs, intensity);
+      return;
+    case 2:
+      addRuns<2>(row, width, runs, intensity);
+      return;
+    case 3:
+      addRuns<3>(row, width, runs, intensity);
+      return;
+    default:
+      addLineRunsPlain(row, width, runs, count, intensity);
+  }
+}
+
 namespace {
 
 // Adds lineIntensity to one pixel; pixels outside the view rectangle are left alone.
@@ -48,22 +134,6 @@ inline void touchPixel(const PixelRect& rect, int32_t x, int32_t y) {
   if (x < rect.colMin || x >= rect.colEnd || y < rect.rowMin || y >= rect.rowEnd) return;
   uint16_t& pixel = backBufferRow(y)[x];
   pixel = addLineIntensity(pixel, lineIntensity);
-}
-
-constexpr int32_t kLongRun = 8;  // pixels from which a run goes to addLineIntensityRun
-
-// Pixels first..last of a row, inclusive.
-void touchRun(const PixelRect& rect, int32_t y, int32_t first, int32_t last) {
-  if (y < rect.rowMin || y >= rect.rowEnd) return;
-  if (first < rect.colMin) first = rect.colMin;
-  if (last >= rect.colEnd) last = rect.colEnd - 1;
-  uint16_t* row = backBufferRow(y);
-  // Most runs are a pixel or two: only long ones go to the eight-pixel kernel.
-  if (last - first >= kLongRun) {
-    addLineIntensityRun(row + first, last - first + 1, lineIntensity);
-    return;
-  }
-  for (int32_t x = first; x <= last; ++x) row[x] = addLineIntensity(row[x], lineIntensity);
 }
 
 // The rectangle a segment is clipped to. The last column and row are exclusive for clipLine
@@ -164,6 +234,45 @@ void bresenham(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Touch& touc
   }
 }
 
+// bresenham's walk a row at a time: row(y, run) for every row it visits, in the order of the
+// walk, run holding the columns it touches there.
+template <class Row>
+void bresenhamRows(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Row& row) {
+  const int64_t dx2 = 2 * std::abs(static_cast<int64_t>(x1) - x0);
+  const int64_t dy2 = 2 * std::abs(static_cast<int64_t>(y1) - y0);
+  const int32_t xStep = x1 < x0 ? -1 : 1;
+  const int32_t rowStep = y1 < y0 ? -1 : 1;
+  auto columns = [](int32_t a, int32_t b) { return a <= b ? PixelRun{a, b} : PixelRun{b, a}; };
+  int32_t x = x0;
+  int32_t y = y0;
+  if (dy2 < dx2) {
+    int64_t e = dy2 - dx2 / 2;
+    int32_t start = x;  // first column of the current row
+    while (x != x1) {
+      if (e >= 0) {
+        row(y, columns(start, x));
+        start = x + xStep;
+        y += rowStep;
+        e -= dx2;
+      }
+      x += xStep;
+      e += dy2;
+    }
+    if (start != x) row(y, columns(start, x - xStep));
+  } else {
+    int64_t e = dx2 - dy2 / 2;
+    while (y != y1) {
+      row(y, PixelRun{x, x});
+      if (e >= 0) {
+        x += xStep;
+        e -= dy2;
+      }
+      y += rowStep;
+      e += dx2;
+    }
+  }
+}
+
 // The line's pixels; unchecked, every pixel of the line lies in the view rectangle, so none
 // is tested.
 template <bool kChecked>
@@ -237,59 +346,11 @@ Stroke startStroke(float x0, float y0, float x1, float y1, float firstRow) {
   return {x, slope, truncToInt(x), x1 > x0};
 }
 
-// Columns first..last of a row, inclusive; empty when first > last.
-struct Run {
-  int32_t first, last;
-};
-
-// The run of the current row joining the stroke's previous column to its current one.
-inline Run strokeRun(const Stroke& s, int32_t current) {
-  return s.rightward ? Run{s.previous, current} : Run{current, s.previous};
-}
-
-// Touches the runs of row y, each pixel once per run that covers it. With an intensity of 0
-// to 31 the touches of a pixel are added up first: the channels saturate at 31, so k touches
-// of intensity i give what one touch of k x i gives. The runs of a few strokes lying side by
-// side are then written in one pass over the columns they cover.
-template <int kCount>
-void touchRuns(const PixelRect& rect, int32_t y, Run* runs) {
-  if (y < rect.rowMin || y >= rect.rowEnd) return;
-  const int32_t intensity = lineIntensity;
-  int32_t lo = rect.colEnd, hi = rect.colMin - 1;
-  for (int i = 0; i < kCount; ++i) {
-    Run& run = runs[i];
-    run.first = std::max(run.first, rect.colMin);
-    run.last = std::min(run.last, rect.colEnd - 1);
-    if (run.first > run.last) continue;
-    lo = std::min(lo, run.first);
-    hi = std::max(hi, run.last);
-  }
-  if (intensity < 0 || intensity > 31 || hi - lo >= kLongRun) {
-    for (int i = 0; i < kCount; ++i) touchRun(rect, y, runs[i].first, runs[i].last);
-    return;
-  }
-  uint16_t* row = backBufferRow(y);
-  bool same = true;
-  for (int i = 1; i < kCount; ++i) same = same && runs[i].first == runs[0].first && runs[i].last == runs[0].last;
-  if (same) {
-    // Strokes closer than a pixel mostly cover the same columns.
-    const int32_t sum = kCount * intensity;
-    for (int32_t x = lo; x <= hi; ++x) row[x] = addLineIntensity(row[x], sum);
-    return;
-  }
-  // The touches of each column from where the runs begin and end: +1 at a run's first
-  // column, -1 after its last (the columns lo..hi are fewer than kLongRun).
-  int32_t change[kLongRun + 1] = {};
-  for (int i = 0; i < kCount; ++i) {
-    if (runs[i].first > runs[i].last) continue;
-    ++change[runs[i].first - lo];
-    --change[runs[i].last + 1 - lo];
-  }
-  int32_t touches = 0;
-  for (int32_t x = lo; x <= hi; ++x) {
-    touches += change[x - lo];
-    if (touches != 0) row[x] = addLineIntensity(row[x], touches * intensity);
-  }
+// The run of the current row joining the stroke's previous column to its current one, cut to
+// the columns of rect.
+inline PixelRun strokeRun(const Stroke& s, int32_t current, const PixelRect& rect) {
+  const PixelRun run = s.rightward ? PixelRun{s.previous, current} : PixelRun{current, s.previous};
+  return {std::max(run.first, rect.colMin), std::min(run.last, rect.colEnd - 1)};
 }
 
 // Draws kCount strokes from (x0[i], y0) to (x1[i], y1) inside rect, the view rectangle of the
@@ -307,16 +368,18 @@ void spanLinesIn(const PixelRect& rect, const float* x0, const float* x1, float 
   }
   Stroke strokes[kCount];
   for (int i = 0; i < kCount; ++i) strokes[i] = startStroke(x0[i], y0, x1[i], y1, firstRow);
+  const int32_t intensity = lineIntensity;
+  const int32_t width = screenWidth;
   for (int32_t r = 0; r < rows && y + r < rect.rowEnd; ++r) {
-    Run runs[kCount];
+    PixelRun runs[kCount];
     for (int i = 0; i < kCount; ++i) {
       Stroke& s = strokes[i];
       const int32_t current = truncToInt(s.x);
-      runs[i] = strokeRun(s, current);
+      runs[i] = strokeRun(s, current, rect);
       s.previous = current;
       s.x += s.slope;
     }
-    touchRuns<kCount>(rect, y + r, runs);
+    if (y + r >= rect.rowMin) addRuns<kCount>(backBufferRow(y + r), width, runs, intensity);
   }
 }
 
@@ -381,6 +444,36 @@ bool boxUnclipped(const PixelRect& rect, int32_t x0, int32_t x1, int32_t y0, int
          y0 >= rect.rowMin && y1 < rect.rowEnd;
 }
 
+// The three lines of a face edge, none needing clipping, walked row by row: row y gets the
+// middle line's run of row y, that run moved one column right, and the middle line's run of
+// row y - 1 (the line moved one row down). A row is drawn once the runs of both rows are known.
+void drawEdgeRows(const IntLine& middle) {
+  const int32_t intensity = lineIntensity;
+  const int32_t width = screenWidth;
+  const bool downward = middle.y1 >= middle.y0;
+  auto moved = [](PixelRun run) { return PixelRun{run.first + 1, run.last + 1}; };
+  PixelRun previous{1, 0};  // the run of the row walked before; none before the first
+  int32_t lastRow = middle.y0;
+  bresenhamRows(middle.x0, middle.y0, middle.x1, middle.y1, [&](int32_t y, PixelRun run) {
+    if (downward) {
+      const PixelRun runs[] = {run, moved(run), previous};
+      addRuns<3>(backBufferRow(y), width, runs, intensity);
+    } else {
+      const PixelRun runs[] = {previous, moved(previous), run};
+      addRuns<3>(backBufferRow(y + 1), width, runs, intensity);
+    }
+    previous = run;
+    lastRow = y;
+  });
+  if (previous.first > previous.last) return;  // an empty line
+  if (downward) {
+    addRuns<1>(backBufferRow(lastRow + 1), width, &previous, intensity);
+  } else {
+    const PixelRun runs[] = {previous, moved(previous)};
+    addRuns<2>(backBufferRow(lastRow), width, runs, intensity);
+  }
+}
+
 // The three lines of a face edge: moved one pixel right, as it is, moved one pixel down.
 // When the three are exact copies of the middle one moved by a pixel and none needs clipping,
 // one walk touches the three pixels of each step: every touch applies the same change, so the
@@ -391,14 +484,7 @@ void drawEdgeLines(const PixelRect& rect, const IntLine& right, const IntLine& m
       boxUnclipped(rect, std::min(middle.x0, middle.x1), std::max(middle.x0, middle.x1) + 1,
                    std::min(middle.y0, middle.y1), std::max(middle.y0, middle.y1) + 1)) {
     fillerCalls += 3;
-    const int32_t intensity = lineIntensity;
-    bresenham(middle.x0, middle.y0, middle.x1, middle.y1, [&](int32_t x, int32_t y) {
-      uint16_t* row = backBufferRow(y);
-      row[x + 1] = addLineIntensity(row[x + 1], intensity);
-      row[x] = addLineIntensity(row[x], intensity);
-      uint16_t& below = backBufferRow(y + 1)[x];
-      below = addLineIntensity(below, intensity);
-    });
+    drawEdgeRows(middle);
     return;
   }
   for (const IntLine& l : {right, middle, down}) clipLine(l.x0, l.y0, l.x1, l.y1);
