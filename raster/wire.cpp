@@ -66,12 +66,55 @@ inline __m128i addTouches(__m128i pixels, __m128i touches, __m128i intensity) {
 
 constexpr int32_t kMaxVectorRow = 16384;  // columns of a row compared in 16-bit lanes
 
+// Whether addRuns takes the eight-pixel path.
+inline bool vectorRuns(int32_t width, int32_t intensity) {
+#if defined(__SSE2__)
+  return intensity >= 0 && intensity <= 31 && width >= 8 && width <= kMaxVectorRow;
+#else
+  return false;
+#endif
+}
+
+#if defined(__SSE2__)
+// The columns lo..hi of a row in blocks of eight, each column touched by the runs that cover
+// it: run i covers the columns greater than before[i] and less than after[i] (all eight lanes
+// hold the same value). The first block may begin left of lo, where no run reaches; the blocks
+// after it go on while they fit in the row, and the last few columns of the row come one at a
+// time.
+template <int kCount>
+inline void addTouchBlocks(uint16_t* row, int32_t width, int32_t lo, int32_t hi, const __m128i* before,
+                           const __m128i* after, int32_t intensity) {
+  const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m128i add = _mm_set1_epi16(static_cast<short>(intensity));
+  int32_t x = std::min(lo, width - 8);
+  for (; x <= hi && x + 8 <= width; x += 8) {
+    const __m128i column = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(x)), lanes);
+    __m128i touches = _mm_setzero_si128();
+    for (int i = 0; i < kCount; ++i) {
+      const __m128i inside = _mm_and_si128(_mm_cmpgt_epi16(column, before[i]), _mm_cmpgt_epi16(after[i], column));
+      touches = _mm_sub_epi16(touches, inside);
+    }
+    __m128i* pixels = reinterpret_cast<__m128i*>(row + x);
+    _mm_storeu_si128(pixels, addTouches(_mm_loadu_si128(pixels), touches, add));
+  }
+  for (; x <= hi; ++x) {
+    int32_t touches = 0;
+    for (int i = 0; i < kCount; ++i) {
+      const int32_t first = static_cast<int16_t>(_mm_extract_epi16(before[i], 0)) + 1;
+      const int32_t last = static_cast<int16_t>(_mm_extract_epi16(after[i], 0)) - 1;
+      touches += first <= x && x <= last;
+    }
+    if (touches != 0) row[x] = addLineIntensity(row[x], touches * intensity);
+  }
+}
+#endif
+
 // addLineRuns for kCount runs, inlined into the line walkers.
 template <int kCount>
 inline void addRuns(uint16_t* row, int32_t width, const PixelRun* runs, int32_t intensity) {
 #if defined(__SSE2__)
-  if (intensity >= 0 && intensity <= 31 && width >= 8 && width <= kMaxVectorRow) {
-    // Each run by the columns just outside it; an empty one covers no column of the row.
+  if (vectorRuns(width, intensity)) {
+    // An empty run covers no column of the row.
     __m128i before[kCount], after[kCount];
     int32_t lo = width, hi = -1;
     for (int i = 0; i < kCount; ++i) {
@@ -83,26 +126,7 @@ inline void addRuns(uint16_t* row, int32_t width, const PixelRun* runs, int32_t 
       before[i] = _mm_set1_epi16(static_cast<short>(first - 1));
       after[i] = _mm_set1_epi16(static_cast<short>(last + 1));
     }
-    const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m128i add = _mm_set1_epi16(static_cast<short>(intensity));
-    // The first block may begin left of lo (no run covers those columns); the blocks after it
-    // go on while they fit in the row, and the last columns of the row come one at a time.
-    int32_t x = std::min(lo, width - 8);
-    for (; x <= hi && x + 8 <= width; x += 8) {
-      const __m128i column = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(x)), lanes);
-      __m128i touches = _mm_setzero_si128();
-      for (int i = 0; i < kCount; ++i) {
-        const __m128i inside = _mm_and_si128(_mm_cmpgt_epi16(column, before[i]), _mm_cmpgt_epi16(after[i], column));
-        touches = _mm_sub_epi16(touches, inside);
-      }
-      __m128i* pixels = reinterpret_cast<__m128i*>(row + x);
-      _mm_storeu_si128(pixels, addTouches(_mm_loadu_si128(pixels), touches, add));
-    }
-    for (; x <= hi; ++x) {
-      int32_t touches = 0;
-      for (int i = 0; i < kCount; ++i) touches += runs[i].first <= x && x <= runs[i].last;
-      if (touches != 0) row[x] = addLineIntensity(row[x], touches * intensity);
-    }
+    addTouchBlocks<kCount>(row, width, lo, hi, before, after, intensity);
     return;
   }
 #endif
@@ -353,6 +377,92 @@ inline PixelRun strokeRun(const Stroke& s, int32_t current, const PixelRect& rec
   return {std::max(run.first, rect.colMin), std::min(run.last, rect.colEnd - 1)};
 }
 
+// The rows of kCount strokes, one a row, walked with scalar arithmetic.
+template <int kCount>
+void strokeRows(const PixelRect& rect, Stroke* strokes, int32_t y, int32_t rows) {
+  const int32_t intensity = lineIntensity;
+  const int32_t width = screenWidth;
+  for (int32_t r = 0; r < rows && y + r < rect.rowEnd; ++r) {
+    PixelRun runs[kCount];
+    for (int i = 0; i < kCount; ++i) {
+      Stroke& s = strokes[i];
+      const int32_t current = truncToInt(s.x);
+      runs[i] = strokeRun(s, current, rect);
+      s.previous = current;
+      s.x += s.slope;
+    }
+    if (y + r >= rect.rowMin) addRuns<kCount>(backBufferRow(y + r), width, runs, intensity);
+  }
+}
+
+#if defined(__SSE2__)
+// Lane kLane of v (one of the first four) in all eight lanes.
+template <int kLane>
+inline __m128i broadcastLane(__m128i v) {
+  return _mm_shuffle_epi32(_mm_shufflelo_epi16(v, kLane * 0x55), 0);
+}
+
+// out[i] = lane i of v in all lanes, for i below kCount.
+template <int kCount>
+inline void broadcastLanes(__m128i v, __m128i* out) {
+  out[0] = broadcastLane<0>(v);
+  if constexpr (kCount > 1) out[1] = broadcastLane<1>(v);
+  if constexpr (kCount > 2) out[2] = broadcastLane<2>(v);
+  if constexpr (kCount > 3) out[3] = broadcastLane<3>(v);
+}
+
+// strokeRows with up to four strokes in the lanes of SSE registers: the same float steps and
+// truncations (a value out of the 32-bit range truncates to kInvalidInt either way), the columns
+// then held as 16-bit lanes (saturated, which the cut to rect's columns does not notice). Lanes
+// past kCount repeat the first stroke and are not drawn.
+template <int kCount>
+void strokeRowsVector(const PixelRect& rect, const Stroke* strokes, int32_t y, int32_t rows) {
+  static_assert(kCount <= 4);
+  const int32_t intensity = lineIntensity;
+  const int32_t width = screenWidth;
+  float xs[4], slopes[4];
+  int32_t previous[4], leftward[4];
+  for (int i = 0; i < 4; ++i) {
+    const Stroke& s = strokes[i < kCount ? i : 0];
+    xs[i] = s.x;
+    slopes[i] = s.slope;
+    previous[i] = s.previous;
+    leftward[i] = s.rightward ? 0 : -1;
+  }
+  __m128 x = _mm_loadu_ps(xs);
+  const __m128 slope = _mm_loadu_ps(slopes);
+  const __m128i zero = _mm_setzero_si128();
+  __m128i before = _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(previous)), zero);
+  const __m128i swapped = _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(leftward)), zero);
+  const __m128i colMin = _mm_set1_epi16(static_cast<short>(rect.colMin));
+  const __m128i colLast = _mm_set1_epi16(static_cast<short>(rect.colEnd - 1));
+  const __m128i one = _mm_set1_epi16(1);
+  for (int32_t r = 0; r < rows && y + r < rect.rowEnd; ++r) {
+    const __m128i current = _mm_packs_epi32(_mm_cvttps_epi32(x), zero);
+    x = _mm_add_ps(x, slope);
+    // A rightward stroke's run goes from the previous column to the current one, a leftward
+    // stroke's the other way.
+    const __m128i swap = _mm_and_si128(_mm_xor_si128(before, current), swapped);
+    const __m128i first = _mm_max_epi16(_mm_xor_si128(before, swap), colMin);
+    const __m128i last = _mm_min_epi16(_mm_xor_si128(current, swap), colLast);
+    before = current;
+    if (y + r < rect.rowMin) continue;
+    // The columns of the row that a run reaches: lo..hi (only lanes 0 to 3 hold strokes).
+    __m128i lo = _mm_min_epi16(first, _mm_shufflelo_epi16(first, _MM_SHUFFLE(2, 3, 0, 1)));
+    lo = _mm_min_epi16(lo, _mm_shufflelo_epi16(lo, _MM_SHUFFLE(1, 0, 3, 2)));
+    __m128i hi = _mm_max_epi16(last, _mm_shufflelo_epi16(last, _MM_SHUFFLE(2, 3, 0, 1)));
+    hi = _mm_max_epi16(hi, _mm_shufflelo_epi16(hi, _MM_SHUFFLE(1, 0, 3, 2)));
+    const __m128i outsideFirst = _mm_sub_epi16(first, one);
+    const __m128i outsideLast = _mm_add_epi16(last, one);
+    __m128i befores[kCount], afters[kCount];
+    broadcastLanes<kCount>(outsideFirst, befores);
+    broadcastLanes<kCount>(outsideLast, afters);
+    addTouchBlocks<kCount>(backBufferRow(y + r), width, static_cast<int16_t>(_mm_extract_epi16(lo, 0)),
+                           static_cast<int16_t>(_mm_extract_epi16(hi, 0)), befores, afters, intensity);
+  }
+}
+#endif
+
 // Draws kCount strokes from (x0[i], y0) to (x1[i], y1) inside rect, the view rectangle of the
 // caller, walking their rows together. Every touch adds the same intensity, so the result
 // does not depend on the order in which the strokes touch a pixel.
@@ -368,19 +478,13 @@ void spanLinesIn(const PixelRect& rect, const float* x0, const float* x1, float 
   }
   Stroke strokes[kCount];
   for (int i = 0; i < kCount; ++i) strokes[i] = startStroke(x0[i], y0, x1[i], y1, firstRow);
-  const int32_t intensity = lineIntensity;
-  const int32_t width = screenWidth;
-  for (int32_t r = 0; r < rows && y + r < rect.rowEnd; ++r) {
-    PixelRun runs[kCount];
-    for (int i = 0; i < kCount; ++i) {
-      Stroke& s = strokes[i];
-      const int32_t current = truncToInt(s.x);
-      runs[i] = strokeRun(s, current, rect);
-      s.previous = current;
-      s.x += s.slope;
-    }
-    if (y + r >= rect.rowMin) addRuns<kCount>(backBufferRow(y + r), width, runs, intensity);
+#if defined(__SSE2__)
+  if (vectorRuns(screenWidth, lineIntensity)) {
+    strokeRowsVector<kCount>(rect, strokes, y, rows);
+    return;
   }
+#endif
+  strokeRows<kCount>(rect, strokes, y, rows);
 }
 
 // drawSpanLine inside rect, the view rectangle of the caller.
@@ -484,7 +588,19 @@ void drawEdgeLines(const PixelRect& rect, const IntLine& right, const IntLine& m
       boxUnclipped(rect, std::min(middle.x0, middle.x1), std::max(middle.x0, middle.x1) + 1,
                    std::min(middle.y0, middle.y1), std::max(middle.y0, middle.y1) + 1)) {
     fillerCalls += 3;
-    drawEdgeRows(middle);
+    if (std::abs(middle.x1 - middle.x0) > std::abs(middle.y1 - middle.y0)) {
+      drawEdgeRows(middle);
+      return;
+    }
+    // A steep line touches a pixel or two a row: one walk touching the three pixels of each step.
+    const int32_t intensity = lineIntensity;
+    bresenham(middle.x0, middle.y0, middle.x1, middle.y1, [&](int32_t x, int32_t y) {
+      uint16_t* row = backBufferRow(y);
+      row[x + 1] = addLineIntensity(row[x + 1], intensity);
+      row[x] = addLineIntensity(row[x], intensity);
+      uint16_t& below = backBufferRow(y + 1)[x];
+      below = addLineIntensity(below, intensity);
+    });
     return;
   }
   for (const IntLine& l : {right, middle, down}) clipLine(l.x0, l.y0, l.x1, l.y1);
