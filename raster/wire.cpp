@@ -578,6 +578,46 @@ void drawEdgeRows(const IntLine& middle) {
   }
 }
 
+// drawEdgeRows for a steep middle line, one column c a row, the row before's within a column
+// of it: each row's touches fit the four columns c - 1 to c + 2. The middle column c must be at
+// least 1 and c + 3 at most the row's width.
+void drawSteepEdgeRows(const IntLine& middle) {
+#if defined(__SSE2__)
+  const __m128i intensity = _mm_set1_epi16(static_cast<short>(lineIntensity));
+  // Touches of the four columns from c - 1 as 16-bit lanes.
+  auto touch = [](int32_t lane) { return uint64_t{1} << (16 * lane); };
+  const uint64_t middleAndRight = touch(1) + touch(2);
+  auto addFour = [&](int32_t y, int32_t c, uint64_t touches) {
+    auto* pixels = reinterpret_cast<__m128i*>(backBufferRow(y) + c - 1);
+    const __m128i count = _mm_cvtsi64_si128(static_cast<long long>(touches));
+    _mm_storel_epi64(pixels, addTouches(_mm_loadl_epi64(pixels), count, intensity));
+  };
+  const bool downward = middle.y1 >= middle.y0;
+  bool walked = false;
+  int32_t previous = 0, lastRow = 0;  // the column and row walked before
+  bresenham(middle.x0, middle.y0, middle.x1, middle.y1, [&](int32_t x, int32_t y) {
+    if (downward) {
+      addFour(y, x, middleAndRight + (walked ? touch(previous - x + 1) : 0));
+    } else if (walked) {
+      addFour(y + 1, previous, middleAndRight + touch(x - previous + 1));
+    } else {
+      addFour(y + 1, x, touch(1));
+    }
+    walked = true;
+    previous = x;
+    lastRow = y;
+  });
+  if (!walked) return;
+  if (downward) {
+    addFour(lastRow + 1, previous, touch(1));
+  } else {
+    addFour(lastRow, previous, middleAndRight);
+  }
+#else
+  drawEdgeRows(middle);
+#endif
+}
+
 // The three lines of a face edge: moved one pixel right, as it is, moved one pixel down.
 // When the three are exact copies of the middle one moved by a pixel and none needs clipping,
 // one walk touches the three pixels of each step: every touch applies the same change, so the
@@ -588,11 +628,18 @@ void drawEdgeLines(const PixelRect& rect, const IntLine& right, const IntLine& m
       boxUnclipped(rect, std::min(middle.x0, middle.x1), std::max(middle.x0, middle.x1) + 1,
                    std::min(middle.y0, middle.y1), std::max(middle.y0, middle.y1) + 1)) {
     fillerCalls += 3;
-    if (std::abs(middle.x1 - middle.x0) > std::abs(middle.y1 - middle.y0)) {
+    const bool steep = std::abs(middle.x1 - middle.x0) <= std::abs(middle.y1 - middle.y0);
+    if (!steep) {
       drawEdgeRows(middle);
       return;
     }
-    // A steep line touches a pixel or two a row: one walk touching the three pixels of each step.
+    // The four columns around each middle column within the row.
+    if (vectorRuns(screenWidth, lineIntensity) && std::min(middle.x0, middle.x1) >= 1 &&
+        std::max(middle.x0, middle.x1) + 3 <= screenWidth) {
+      drawSteepEdgeRows(middle);
+      return;
+    }
+    // One walk touching the three pixels of each step.
     const int32_t intensity = lineIntensity;
     bresenham(middle.x0, middle.y0, middle.x1, middle.y1, [&](int32_t x, int32_t y) {
       uint16_t* row = backBufferRow(y);
