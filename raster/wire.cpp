@@ -76,6 +76,14 @@ inline bool vectorRuns(int32_t width, int32_t intensity) {
 }
 
 #if defined(__SSE2__)
+// Eight zero lanes, then eight all-ones lanes: the eight read from 8 - k have lanes k and up set.
+alignas(16) constexpr int16_t kLaneSteps[16] = {0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1};
+
+// The lanes k to 7 set (k from 0 to 8).
+inline __m128i lanesFrom(int32_t k) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneSteps + 8 - k));
+}
+
 // The columns lo..hi of a row in blocks of eight, each column touched by the runs that cover
 // it: run i covers the columns greater than before[i] and less than after[i] (all eight lanes
 // hold the same value). The first block may begin left of lo, where no run reaches; the blocks
@@ -115,16 +123,32 @@ inline void addRuns(uint16_t* row, int32_t width, const PixelRun* runs, int32_t 
 #if defined(__SSE2__)
   if (vectorRuns(width, intensity)) {
     // An empty run covers no column of the row.
-    __m128i before[kCount], after[kCount];
     int32_t lo = width, hi = -1;
     for (int i = 0; i < kCount; ++i) {
+      if (runs[i].first > runs[i].last) continue;
+      lo = std::min(lo, runs[i].first);
+      hi = std::max(hi, runs[i].last);
+    }
+    if (hi - lo < 8 && lo + 8 <= width) {
+      // One block from lo: each run's lanes from two windows of kLaneSteps.
+      __m128i touches = _mm_setzero_si128();
+      for (int i = 0; i < kCount; ++i) {
+        const bool empty = runs[i].first > runs[i].last;
+        const __m128i inside = _mm_andnot_si128(lanesFrom(empty ? 0 : runs[i].last + 1 - lo),
+                                                lanesFrom(empty ? 0 : runs[i].first - lo));
+        touches = _mm_sub_epi16(touches, inside);
+      }
+      __m128i* pixels = reinterpret_cast<__m128i*>(row + lo);
+      const __m128i add = _mm_set1_epi16(static_cast<short>(intensity));
+      _mm_storeu_si128(pixels, addTouches(_mm_loadu_si128(pixels), touches, add));
+      return;
+    }
+    // An empty run covers no column of the row.
+    __m128i before[kCount], after[kCount];
+    for (int i = 0; i < kCount; ++i) {
       const bool empty = runs[i].first > runs[i].last;
-      const int32_t first = empty ? width : runs[i].first;
-      const int32_t last = empty ? -1 : runs[i].last;
-      lo = std::min(lo, first);
-      hi = std::max(hi, last);
-      before[i] = _mm_set1_epi16(static_cast<short>(first - 1));
-      after[i] = _mm_set1_epi16(static_cast<short>(last + 1));
+      before[i] = _mm_set1_epi16(static_cast<short>(empty ? width - 1 : runs[i].first - 1));
+      after[i] = _mm_set1_epi16(static_cast<short>(empty ? 0 : runs[i].last + 1));
     }
     addTouchBlocks<kCount>(row, width, lo, hi, before, after, intensity);
     return;
