@@ -516,6 +516,26 @@ void spanLineIn(const PixelRect& rect, float x0, float y0, float x1, float y1) {
   spanLinesIn<1>(rect, &x0, &x1, y0, y1);
 }
 
+// spanLineIn pixel by pixel: each row's run touched column after column.
+void spanLinePlainIn(const PixelRect& rect, float x0, float y0, float x1, float y1) {
+  ++fillerCalls;
+  const float firstRow = std::ceil(y0);
+  const int32_t y = truncToInt(firstRow);
+  const int32_t rows = truncToInt(std::ceil(y1) - firstRow);
+  if (rows < 1) {
+    shortSpanLine(rect, y, x0, x1);
+    return;
+  }
+  Stroke s = startStroke(x0, y0, x1, y1, firstRow);
+  for (int32_t r = 0; r < rows && y + r < rect.rowEnd; ++r) {
+    const int32_t current = truncToInt(s.x);
+    const PixelRun run = strokeRun(s, current, rect);
+    for (int32_t x = run.first; x <= run.last; ++x) touchPixel(rect, x, y + r);
+    s.previous = current;
+    s.x += s.slope;
+  }
+}
+
 // Cuts the segment to the view rectangle shrunk by one pixel; false when nothing is left.
 bool clipThickLine(float& x0, float& y0, float& x1, float& y1) {
   if (y1 < y0) {
@@ -543,9 +563,9 @@ void drawThickLine(float x0, float y0, float x1, float y1) {
 void drawThickLinePlain(float x0, float y0, float x1, float y1) {
   if (!clipThickLine(x0, y0, x1, y1)) return;
   const PixelRect rect = viewPixelRect();
-  spanLineIn(rect, x0, y0, x1, y1);
-  spanLineIn(rect, x0 + wireOffset, y0, x1 + wireOffset, y1);
-  spanLineIn(rect, x0 - wireOffset, y0, x1 - wireOffset, y1);
+  spanLinePlainIn(rect, x0, y0, x1, y1);
+  spanLinePlainIn(rect, x0 + wireOffset, y0, x1 + wireOffset, y1);
+  spanLinePlainIn(rect, x0 - wireOffset, y0, x1 - wireOffset, y1);
 }
 
 namespace {
@@ -572,6 +592,34 @@ bool boxUnclipped(const PixelRect& rect, int32_t x0, int32_t x1, int32_t y0, int
          y0 >= rect.rowMin && y1 < rect.rowEnd;
 }
 
+// One row of a face edge's three lines: the middle line's run there, the same run moved one
+// column right, and down, the middle line's run of the row above; either may be empty.
+inline void addEdgeRow(uint16_t* row, int32_t width, PixelRun middle, PixelRun down, int32_t intensity) {
+#if defined(__SSE2__)
+  const bool hasMiddle = middle.first <= middle.last;
+  const bool hasDown = down.first <= down.last;
+  const int32_t lo = std::min(hasMiddle ? middle.first : width, hasDown ? down.first : width);
+  const int32_t hi = std::max(hasMiddle ? middle.last + 1 : -1, hasDown ? down.last : -1);
+  if (vectorRuns(width, intensity) && hi - lo < 8 && lo + 8 <= width) {
+    // One block from lo; the lanes of a run from two windows of kLaneSteps.
+    auto lanes = [lo](int32_t first, int32_t last) {
+      return _mm_andnot_si128(lanesFrom(last + 1 - lo), lanesFrom(first - lo));
+    };
+    __m128i touches = _mm_setzero_si128();
+    if (hasMiddle) {
+      touches = _mm_add_epi16(lanes(middle.first, middle.last), lanes(middle.first + 1, middle.last + 1));
+    }
+    if (hasDown) touches = _mm_add_epi16(touches, lanes(down.first, down.last));
+    __m128i* pixels = reinterpret_cast<__m128i*>(row + lo);
+    const __m128i add = _mm_set1_epi16(static_cast<short>(intensity));
+    _mm_storeu_si128(pixels, addTouches(_mm_loadu_si128(pixels), _mm_sub_epi16(_mm_setzero_si128(), touches), add));
+    return;
+  }
+#endif
+  const PixelRun runs[] = {middle, {middle.first + 1, middle.last + 1}, down};
+  addRuns<3>(row, width, runs, intensity);
+}
+
 // The three lines of a face edge, none needing clipping, walked row by row: row y gets the
 // middle line's run of row y, that run moved one column right, and the middle line's run of
 // row y - 1 (the line moved one row down). A row is drawn once the runs of both rows are known.
@@ -579,26 +627,23 @@ void drawEdgeRows(const IntLine& middle) {
   const int32_t intensity = lineIntensity;
   const int32_t width = screenWidth;
   const bool downward = middle.y1 >= middle.y0;
-  auto moved = [](PixelRun run) { return PixelRun{run.first + 1, run.last + 1}; };
-  PixelRun previous{1, 0};  // the run of the row walked before; none before the first
+  const PixelRun none{1, 0};
+  PixelRun previous = none;  // the run of the row walked before
   int32_t lastRow = middle.y0;
   bresenhamRows(middle.x0, middle.y0, middle.x1, middle.y1, [&](int32_t y, PixelRun run) {
     if (downward) {
-      const PixelRun runs[] = {run, moved(run), previous};
-      addRuns<3>(backBufferRow(y), width, runs, intensity);
+      addEdgeRow(backBufferRow(y), width, run, previous, intensity);
     } else {
-      const PixelRun runs[] = {previous, moved(previous), run};
-      addRuns<3>(backBufferRow(y + 1), width, runs, intensity);
+      addEdgeRow(backBufferRow(y + 1), width, previous, run, intensity);
     }
     previous = run;
     lastRow = y;
   });
   if (previous.first > previous.last) return;  // an empty line
   if (downward) {
-    addRuns<1>(backBufferRow(lastRow + 1), width, &previous, intensity);
+    addEdgeRow(backBufferRow(lastRow + 1), width, none, previous, intensity);
   } else {
-    const PixelRun runs[] = {previous, moved(previous)};
-    addRuns<2>(backBufferRow(lastRow), width, runs, intensity);
+    addEdgeRow(backBufferRow(lastRow), width, previous, none, intensity);
   }
 }
 

@@ -18,7 +18,7 @@ void clipLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 // Three strokes: the segment and the segment moved wireOffset right and left.
 // drawThickLine walks the rows of the three strokes together; drawThickLinePlain draws one
-// stroke after the other.
+// stroke after the other, pixel by pixel.
 void drawThickLine(float x0, float y0, float x1, float y1);
 void drawThickLinePlain(float x0, float y0, float x1, float y1);
 // Additive line drawn row by row as horizontal runs; y0 <= y1.
