@@ -84,27 +84,31 @@ inline __m128i lanesFrom(int32_t k) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneSteps + 8 - k));
 }
 
-// The columns lo..hi of a row in blocks of eight, each column touched by the runs that cover
-// it: run i covers the columns greater than before[i] and less than after[i] (all eight lanes
-// hold the same value). The first block may begin left of lo, where no run reaches; the blocks
-// after it go on while they fit in the row, and the last few columns of the row come one at a
-// time.
+// The eight columns from x, each touched by the runs that cover it: run i covers the columns
+// greater than before[i] and less than after[i] (all eight lanes hold the same value).
+template <int kCount>
+inline void addTouchBlock(uint16_t* row, int32_t x, const __m128i* before, const __m128i* after, __m128i add) {
+  const __m128i column = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(x)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+  __m128i touches = _mm_setzero_si128();
+  for (int i = 0; i < kCount; ++i) {
+    const __m128i inside = _mm_and_si128(_mm_cmpgt_epi16(column, before[i]), _mm_cmpgt_epi16(after[i], column));
+    touches = _mm_sub_epi16(touches, inside);
+  }
+  __m128i* pixels = reinterpret_cast<__m128i*>(row + x);
+  _mm_storeu_si128(pixels, addTouches(_mm_loadu_si128(pixels), touches, add));
+}
+
+// The columns lo..hi of a row in blocks of eight (addTouchBlock). The first block may begin
+// left of lo, where no run reaches, and is mostly the only one; the blocks after it go on while
+// they fit in the row, and the last few columns of the row come one at a time.
 template <int kCount>
 inline void addTouchBlocks(uint16_t* row, int32_t width, int32_t lo, int32_t hi, const __m128i* before,
                            const __m128i* after, int32_t intensity) {
-  const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+  if (lo > hi) return;
   const __m128i add = _mm_set1_epi16(static_cast<short>(intensity));
   int32_t x = std::min(lo, width - 8);
-  for (; x <= hi && x + 8 <= width; x += 8) {
-    const __m128i column = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(x)), lanes);
-    __m128i touches = _mm_setzero_si128();
-    for (int i = 0; i < kCount; ++i) {
-      const __m128i inside = _mm_and_si128(_mm_cmpgt_epi16(column, before[i]), _mm_cmpgt_epi16(after[i], column));
-      touches = _mm_sub_epi16(touches, inside);
-    }
-    __m128i* pixels = reinterpret_cast<__m128i*>(row + x);
-    _mm_storeu_si128(pixels, addTouches(_mm_loadu_si128(pixels), touches, add));
-  }
+  addTouchBlock<kCount>(row, x, before, after, add);
+  for (x += 8; x <= hi && x + 8 <= width; x += 8) addTouchBlock<kCount>(row, x, before, after, add);
   for (; x <= hi; ++x) {
     int32_t touches = 0;
     for (int i = 0; i < kCount; ++i) {
@@ -594,7 +598,7 @@ bool boxUnclipped(const PixelRect& rect, int32_t x0, int32_t x1, int32_t y0, int
 
 // One row of a face edge's three lines: the middle line's run there, the same run moved one
 // column right, and down, the middle line's run of the row above; either may be empty.
-inline void addEdgeRow(uint16_t* row, int32_t width, PixelRun middle, PixelRun down, int32_t intensity) {
+[[gnu::always_inline]] inline void addEdgeRow(uint16_t* row, int32_t width, PixelRun middle, PixelRun down, int32_t intensity) {
 #if defined(__SSE2__)
   const bool hasMiddle = middle.first <= middle.last;
   const bool hasDown = down.first <= down.last;
