@@ -598,7 +598,7 @@ bool boxUnclipped(const PixelRect& rect, int32_t x0, int32_t x1, int32_t y0, int
 
 // One row of a face edge's three lines: the middle line's run there, the same run moved one
 // column right, and down, the middle line's run of the row above; either may be empty.
-[[gnu::always_inline]] inline void addEdgeRow(uint16_t* row, int32_t width, PixelRun middle, PixelRun down, int32_t intensity) {
+__attribute__((always_inline)) inline void addEdgeRow(uint16_t* row, int32_t width, PixelRun middle, PixelRun down, int32_t intensity) {
 #if defined(__SSE2__)
   const bool hasMiddle = middle.first <= middle.last;
   const bool hasDown = down.first <= down.last;
@@ -620,8 +620,9 @@ bool boxUnclipped(const PixelRect& rect, int32_t x0, int32_t x1, int32_t y0, int
     return;
   }
 #endif
+  // Wider rows, rows at the end of the picture row, other intensities: out of line.
   const PixelRun runs[] = {middle, {middle.first + 1, middle.last + 1}, down};
-  addRuns<3>(row, width, runs, intensity);
+  addLineRuns(row, width, runs, 3, intensity);
 }
 
 // The three lines of a face edge, none needing clipping, walked row by row: row y gets the
@@ -634,7 +635,7 @@ void drawEdgeRows(const IntLine& middle) {
   const PixelRun none{1, 0};
   PixelRun previous = none;  // the run of the row walked before
   int32_t lastRow = middle.y0;
-  bresenhamRows(middle.x0, middle.y0, middle.x1, middle.y1, [&](int32_t y, PixelRun run) {
+  bresenhamRows(middle.x0, middle.y0, middle.x1, middle.y1, [&](int32_t y, PixelRun run) __attribute__((always_inline)) {
     if (downward) {
       addEdgeRow(backBufferRow(y), width, run, previous, intensity);
     } else {
