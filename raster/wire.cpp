@@ -50,7 +50,7 @@ void addLineRunsPlain(uint16_t* row, int32_t /*width*/, const PixelRun* runs, in
 namespace {
 
 #if defined(__SSE2__)
-// Eight pixels, each touched touches[k] times (0 to 3) with an intensity of 0 to 31: the
+// Eight pixels, each touched touches[k] times (0 to 4) with an intensity of 0 to 31: the
 // channels saturate at 31 and untouched pixels stay as they are.
 inline __m128i addTouches(__m128i pixels, __m128i touches, __m128i intensity) {
   const __m128i most = _mm_set1_epi16(31);
