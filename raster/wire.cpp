@@ -330,6 +330,18 @@ void bresenhamRows(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Row& ro
 template <bool kChecked>
 void walkLine(const PixelRect& rect, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   const int32_t intensity = lineIntensity;
+  const int32_t width = screenWidth;
+  // A flat line's runs of two pixels and more a row go to addRuns.
+  if (vectorRuns(width, intensity) && std::abs(static_cast<int64_t>(x1) - x0) >= 2 * std::abs(static_cast<int64_t>(y1) - y0)) {
+    bresenhamRows(x0, y0, x1, y1, [&](int32_t y, PixelRun run) {
+      if constexpr (kChecked) {
+        if (y < rect.rowMin || y >= rect.rowEnd) return;
+        run = {std::max(run.first, rect.colMin), std::min(run.last, rect.colEnd - 1)};
+      }
+      addRuns<1>(backBufferRow(y), width, &run, intensity);
+    });
+    return;
+  }
   bresenham(x0, y0, x1, y1, [&](int32_t x, int32_t y) {
     if constexpr (kChecked) {
       touchPixel(rect, x, y);
