@@ -741,17 +741,30 @@ void drawEdgeLines(const PixelRect& rect, const IntLine& right, const IntLine& m
 
 }  // namespace
 
+namespace {
+
+// A corner's pixel column and row, and those of the points one pixel right and one pixel down.
+struct CornerPixels {
+  int32_t x, y, right, down;
+};
+
+CornerPixels cornerPixels(const Vertex& v) {
+  return {truncToInt(v.sx), truncToInt(v.sy), truncToInt(v.sx + 1.0f), truncToInt(v.sy + 1.0f)};
+}
+
+}  // namespace
+
 void drawWireFace(Face* face) {
   Vertex* corners;
   const int count = clipFaceNearForLines(face, corners);
+  if (count < 1) return;
   const PixelRect rect = viewPixelRect();
+  const CornerPixels first = cornerPixels(corners[0]);
+  CornerPixels c = first;
   for (int i = 0; i < count; ++i) {
-    const Vertex& c = corners[i];
-    const Vertex& d = corners[i + 1 == count ? 0 : i + 1];
-    const IntLine right{truncToInt(c.sx + 1.0f), truncToInt(c.sy), truncToInt(d.sx + 1.0f), truncToInt(d.sy)};
-    const IntLine middle{truncToInt(c.sx), truncToInt(c.sy), truncToInt(d.sx), truncToInt(d.sy)};
-    const IntLine down{truncToInt(c.sx), truncToInt(c.sy + 1.0f), truncToInt(d.sx), truncToInt(d.sy + 1.0f)};
-    drawEdgeLines(rect, right, middle, down);
+    const CornerPixels d = i + 1 == count ? first : cornerPixels(corners[i + 1]);
+    drawEdgeLines(rect, {c.right, c.y, d.right, d.y}, {c.x, c.y, d.x, d.y}, {c.x, c.down, d.x, d.down});
+    c = d;
   }
 }
 
