@@ -352,9 +352,8 @@ void walkLine(const PixelRect& rect, int32_t x0, int32_t y0, int32_t x1, int32_t
   });
 }
 
-}  // namespace
-
-void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+// drawLine inside rect, the view rectangle of the caller.
+void drawLineIn(const PixelRect& rect, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   if (!backBuffer) return;
   // End points far outside any picture cannot come from clipLine.
   constexpr int32_t kFar = 1 << 14;
@@ -362,7 +361,6 @@ void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     if (c < -kFar || c > kFar) return;
   }
   ++fillerCalls;
-  const PixelRect rect = viewPixelRect();
   // The line's pixels lie within the box of its end points.
   const bool inside = std::min(x0, x1) >= rect.colMin && std::max(x0, x1) < rect.colEnd &&
                       std::min(y0, y1) >= rect.rowMin && std::max(y0, y1) < rect.rowEnd;
@@ -373,12 +371,23 @@ void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   }
 }
 
-void clipLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+// clipLine inside rect, the view rectangle of the caller.
+void clipLineIn(const PixelRect& rect, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   float fx0 = static_cast<float>(x0), fy0 = static_cast<float>(y0);
   float fx1 = static_cast<float>(x1), fy1 = static_cast<float>(y1);
   const LineBounds bounds{viewXMin, viewXMax, viewYMin, viewYMax, 1.0f};
   if (!clipSegment(bounds, fx0, fy0, fx1, fy1)) return;
-  drawLine(truncToInt(fx0), truncToInt(fy0), truncToInt(fx1), truncToInt(fy1));
+  drawLineIn(rect, truncToInt(fx0), truncToInt(fy0), truncToInt(fx1), truncToInt(fy1));
+}
+
+}  // namespace
+
+void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  drawLineIn(viewPixelRect(), x0, y0, x1, y1);
+}
+
+void clipLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  clipLineIn(viewPixelRect(), x0, y0, x1, y1);
 }
 
 namespace {
@@ -736,7 +745,7 @@ void drawEdgeLines(const PixelRect& rect, const IntLine& right, const IntLine& m
     });
     return;
   }
-  for (const IntLine& l : {right, middle, down}) clipLine(l.x0, l.y0, l.x1, l.y1);
+  for (const IntLine& l : {right, middle, down}) clipLineIn(rect, l.x0, l.y0, l.x1, l.y1);
 }
 
 }  // namespace
