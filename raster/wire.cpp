@@ -578,11 +578,20 @@ void drawSpanLine(float x0, float y0, float x1, float y1) {
   spanLineIn(viewPixelRect(), x0, y0, x1, y1);
 }
 
-void drawThickLine(float x0, float y0, float x1, float y1) {
+namespace {
+
+// drawThickLine inside rect, the view rectangle of the caller.
+void drawThickLineIn(const PixelRect& rect, float x0, float y0, float x1, float y1) {
   if (!clipThickLine(x0, y0, x1, y1)) return;
   const float starts[] = {x0, x0 + wireOffset, x0 - wireOffset};
   const float ends[] = {x1, x1 + wireOffset, x1 - wireOffset};
-  spanLinesIn<3>(viewPixelRect(), starts, ends, y0, y1);
+  spanLinesIn<3>(rect, starts, ends, y0, y1);
+}
+
+}  // namespace
+
+void drawThickLine(float x0, float y0, float x1, float y1) {
+  drawThickLineIn(viewPixelRect(), x0, y0, x1, y1);
 }
 
 void drawThickLinePlain(float x0, float y0, float x1, float y1) {
@@ -780,8 +789,10 @@ void drawWireFace(Face* face) {
 void drawWireFaceFog(Face* face) {
   Vertex* corners;
   const int count = clipFaceNearFarForLines(face, corners);
+  if (count < 2) return;
+  const PixelRect rect = viewPixelRect();
   for (int i = 1; i < count; ++i) {
-    drawThickLine(corners[i - 1].sx, corners[i - 1].sy, corners[i].sx, corners[i].sy);
+    drawThickLineIn(rect, corners[i - 1].sx, corners[i - 1].sy, corners[i].sx, corners[i].sy);
   }
 }
 
