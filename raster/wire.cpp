@@ -126,7 +126,7 @@ template <int kCount>
 inline void addRuns(uint16_t* row, int32_t width, const PixelRun* runs, int32_t intensity) {
 #if defined(__SSE2__)
   if (vectorRuns(width, intensity)) {
-    // An empty run covers no column of the row.
+    // The columns lo..hi that the runs reach.
     int32_t lo = width, hi = -1;
     for (int i = 0; i < kCount; ++i) {
       if (runs[i].first > runs[i].last) continue;
