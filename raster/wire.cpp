@@ -41,6 +41,144 @@ void addLineIntensityRun(uint16_t* pixels, int32_t count, int32_t intensity) {
   addLineIntensityRunPlain(pixels + i, count - i, intensity);
 }
 
+void addLineRunsPlain(uint16_t* row, int32_t /*width*/, const PixelRun* runs, int count, int32_t intensity) {
+  for (int i = 0; i < count; ++i) {
+    for (int32_t x = runs[i].first; x <= runs[i].last; ++x) row[x] = addLineIntensity(row[x], intensity);
+  }
+}
+
+namespace {
+
+#if defined(__SSE2__)
+// Eight pixels, each touched touches[k] times (0 to 4) with an intensity of 0 to 31: the
+// channels saturate at 31 and untouched pixels stay as they are.
+inline __m128i addTouches(__m128i pixels, __m128i touches, __m128i intensity) {
+  const __m128i most = _mm_set1_epi16(31);
+  const __m128i add = _mm_mullo_epi16(touches, intensity);
+  const __m128i red = _mm_min_epi16(_mm_add_epi16(_mm_srli_epi16(pixels, 10), add), most);
+  const __m128i green = _mm_min_epi16(_mm_add_epi16(_mm_and_si128(_mm_srli_epi16(pixels, 5), most), add), most);
+  const __m128i blue = _mm_min_epi16(_mm_add_epi16(_mm_and_si128(pixels, most), add), most);
+  const __m128i sum = _mm_or_si128(_mm_slli_epi16(red, 10), _mm_or_si128(_mm_slli_epi16(green, 5), blue));
+  const __m128i untouched = _mm_cmpeq_epi16(touches, _mm_setzero_si128());
+  return _mm_or_si128(_mm_and_si128(untouched, pixels), _mm_andnot_si128(untouched, sum));
+}
+#endif
+
+constexpr int32_t kMaxVectorRow = 16384;  // columns of a row compared in 16-bit lanes
+
+// Whether addRuns takes the eight-pixel path.
+inline bool vectorRuns(int32_t width, int32_t intensity) {
+#if defined(__SSE2__)
+  return intensity >= 0 && intensity <= 31 && width >= 8 && width <= kMaxVectorRow;
+#else
+  return false;
+#endif
+}
+
+#if defined(__SSE2__)
+// Eight zero lanes, then eight all-ones lanes: the eight read from 8 - k have lanes k and up set.
+alignas(16) constexpr int16_t kLaneSteps[16] = {0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1};
+
+// The lanes k to 7 set (k from 0 to 8).
+inline __m128i lanesFrom(int32_t k) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneSteps + 8 - k));
+}
+
+// The eight columns from x, each touched by the runs that cover it: run i covers the columns
+// greater than before[i] and less than after[i] (all eight lanes hold the same value).
+template <int kCount>
+inline void addTouchBlock(uint16_t* row, int32_t x, const __m128i* before, const __m128i* after, __m128i add) {
+  const __m128i column = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(x)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+  __m128i touches = _mm_setzero_si128();
+  for (int i = 0; i < kCount; ++i) {
+    const __m128i inside = _mm_and_si128(_mm_cmpgt_epi16(column, before[i]), _mm_cmpgt_epi16(after[i], column));
+    touches = _mm_sub_epi16(touches, inside);
+  }
+  __m128i* pixels = reinterpret_cast<__m128i*>(row + x);
+  _mm_storeu_si128(pixels, addTouches(_mm_loadu_si128(pixels), touches, add));
+}
+
+// The columns lo..hi of a row in blocks of eight (addTouchBlock). The first block may begin
+// left of lo, where no run reaches, and is mostly the only one; the blocks after it go on while
+// they fit in the row, and the last few columns of the row come one at a time.
+template <int kCount>
+inline void addTouchBlocks(uint16_t* row, int32_t width, int32_t lo, int32_t hi, const __m128i* before,
+                           const __m128i* after, int32_t intensity) {
+  if (lo > hi) return;
+  const __m128i add = _mm_set1_epi16(static_cast<short>(intensity));
+  int32_t x = std::min(lo, width - 8);
+  addTouchBlock<kCount>(row, x, before, after, add);
+  for (x += 8; x <= hi && x + 8 <= width; x += 8) addTouchBlock<kCount>(row, x, before, after, add);
+  for (; x <= hi; ++x) {
+    int32_t touches = 0;
+    for (int i = 0; i < kCount; ++i) {
+      const int32_t first = static_cast<int16_t>(_mm_extract_epi16(before[i], 0)) + 1;
+      const int32_t last = static_cast<int16_t>(_mm_extract_epi16(after[i], 0)) - 1;
+      touches += first <= x && x <= last;
+    }
+    if (touches != 0) row[x] = addLineIntensity(row[x], touches * intensity);
+  }
+}
+#endif
+
+// addLineRuns for kCount runs, inlined into the line walkers.
+template <int kCount>
+inline void addRuns(uint16_t* row, int32_t width, const PixelRun* runs, int32_t intensity) {
+#if defined(__SSE2__)
+  if (vectorRuns(width, intensity)) {
+    // The columns lo..hi that the runs reach.
+    int32_t lo = width, hi = -1;
+    for (int i = 0; i < kCount; ++i) {
+      if (runs[i].first > runs[i].last) continue;
+      lo = std::min(lo, runs[i].first);
+      hi = std::max(hi, runs[i].last);
+    }
+    if (hi - lo < 8 && lo + 8 <= width) {
+      // One block from lo: each run's lanes from two windows of kLaneSteps.
+      __m128i touches = _mm_setzero_si128();
+      for (int i = 0; i < kCount; ++i) {
+        const bool empty = runs[i].first > runs[i].last;
+        const __m128i inside = _mm_andnot_si128(lanesFrom(empty ? 0 : runs[i].last + 1 - lo),
+                                                lanesFrom(empty ? 0 : runs[i].first - lo));
+        touches = _mm_sub_epi16(touches, inside);
+      }
+      __m128i* pixels = reinterpret_cast<__m128i*>(row + lo);
+      const __m128i add = _mm_set1_epi16(static_cast<short>(intensity));
+      _mm_storeu_si128(pixels, addTouches(_mm_loadu_si128(pixels), touches, add));
+      return;
+    }
+    // An empty run covers no column of the row.
+    __m128i before[kCount], after[kCount];
+    for (int i = 0; i < kCount; ++i) {
+      const bool empty = runs[i].first > runs[i].last;
+      before[i] = _mm_set1_epi16(static_cast<short>(empty ? width - 1 : runs[i].first - 1));
+      after[i] = _mm_set1_epi16(static_cast<short>(empty ? 0 : runs[i].last + 1));
+    }
+    addTouchBlocks<kCount>(row, width, lo, hi, before, after, intensity);
+    return;
+  }
+#endif
+  addLineRunsPlain(row, width, runs, kCount, intensity);
+}
+
+}  // namespace
+
+void addLineRuns(uint16_t* row, int32_t width, const PixelRun* runs, int count, int32_t intensity) {
+  switch (count) {
+    case 1:
+      addRuns<1>(row, width, runs, intensity);
+      return;
+    case 2:
+      addRuns<2>(row, width, runs, intensity);
+      return;
+    case 3:
+      addRuns<3>(row, width, runs, intensity);
+      return;
+    default:
+      addLineRunsPlain(row, width, runs, count, intensity);
+  }
+}
+
 namespace {
 
 // Adds lineIntensity to one pixel; pixels outside the view rectangle are left alone.
@@ -48,22 +186,6 @@ inline void touchPixel(const PixelRect& rect, int32_t x, int32_t y) {
   if (x < rect.colMin || x >= rect.colEnd || y < rect.rowMin || y >= rect.rowEnd) return;
   uint16_t& pixel = backBufferRow(y)[x];
   pixel = addLineIntensity(pixel, lineIntensity);
-}
-
-constexpr int32_t kLongRun = 8;  // pixels from which a run goes to addLineIntensityRun
-
-// Pixels first..last of a row, inclusive.
-void touchRun(const PixelRect& rect, int32_t y, int32_t first, int32_t last) {
-  if (y < rect.rowMin || y >= rect.rowEnd) return;
-  if (first < rect.colMin) first = rect.colMin;
-  if (last >= rect.colEnd) last = rect.colEnd - 1;
-  uint16_t* row = backBufferRow(y);
-  // Most runs are a pixel or two: only long ones go to the eight-pixel kernel.
-  if (last - first >= kLongRun) {
-    addLineIntensityRun(row + first, last - first + 1, lineIntensity);
-    return;
-  }
-  for (int32_t x = first; x <= last; ++x) row[x] = addLineIntensity(row[x], lineIntensity);
 }
 
 // The rectangle a segment is clipped to. The last column and row are exclusive for clipLine
@@ -164,11 +286,62 @@ void bresenham(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Touch& touc
   }
 }
 
+// bresenham's walk a row at a time: row(y, run) for every row it visits, in the order of the
+// walk, run holding the columns it touches there.
+template <class Row>
+void bresenhamRows(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Row& row) {
+  const int64_t dx2 = 2 * std::abs(static_cast<int64_t>(x1) - x0);
+  const int64_t dy2 = 2 * std::abs(static_cast<int64_t>(y1) - y0);
+  const int32_t xStep = x1 < x0 ? -1 : 1;
+  const int32_t rowStep = y1 < y0 ? -1 : 1;
+  auto columns = [](int32_t a, int32_t b) { return a <= b ? PixelRun{a, b} : PixelRun{b, a}; };
+  int32_t x = x0;
+  int32_t y = y0;
+  if (dy2 < dx2) {
+    int64_t e = dy2 - dx2 / 2;
+    int32_t start = x;  // first column of the current row
+    while (x != x1) {
+      if (e >= 0) {
+        row(y, columns(start, x));
+        start = x + xStep;
+        y += rowStep;
+        e -= dx2;
+      }
+      x += xStep;
+      e += dy2;
+    }
+    if (start != x) row(y, columns(start, x - xStep));
+  } else {
+    int64_t e = dx2 - dy2 / 2;
+    while (y != y1) {
+      row(y, PixelRun{x, x});
+      if (e >= 0) {
+        x += xStep;
+        e -= dy2;
+      }
+      y += rowStep;
+      e += dx2;
+    }
+  }
+}
+
 // The line's pixels; unchecked, every pixel of the line lies in the view rectangle, so none
 // is tested.
 template <bool kChecked>
 void walkLine(const PixelRect& rect, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   const int32_t intensity = lineIntensity;
+  const int32_t width = screenWidth;
+  // A flat line's runs of two pixels and more a row go to addRuns.
+  if (vectorRuns(width, intensity) && std::abs(static_cast<int64_t>(x1) - x0) >= 2 * std::abs(static_cast<int64_t>(y1) - y0)) {
+    bresenhamRows(x0, y0, x1, y1, [&](int32_t y, PixelRun run) {
+      if constexpr (kChecked) {
+        if (y < rect.rowMin || y >= rect.rowEnd) return;
+        run = {std::max(run.first, rect.colMin), std::min(run.last, rect.colEnd - 1)};
+      }
+      addRuns<1>(backBufferRow(y), width, &run, intensity);
+    });
+    return;
+  }
   bresenham(x0, y0, x1, y1, [&](int32_t x, int32_t y) {
     if constexpr (kChecked) {
       touchPixel(rect, x, y);
@@ -179,9 +352,8 @@ void walkLine(const PixelRect& rect, int32_t x0, int32_t y0, int32_t x1, int32_t
   });
 }
 
-}  // namespace
-
-void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+// drawLine inside rect, the view rectangle of the caller.
+void drawLineIn(const PixelRect& rect, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   if (!backBuffer) return;
   // End points far outside any picture cannot come from clipLine.
   constexpr int32_t kFar = 1 << 14;
@@ -189,7 +361,6 @@ void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     if (c < -kFar || c > kFar) return;
   }
   ++fillerCalls;
-  const PixelRect rect = viewPixelRect();
   // The line's pixels lie within the box of its end points.
   const bool inside = std::min(x0, x1) >= rect.colMin && std::max(x0, x1) < rect.colEnd &&
                       std::min(y0, y1) >= rect.rowMin && std::max(y0, y1) < rect.rowEnd;
@@ -200,12 +371,23 @@ void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   }
 }
 
-void clipLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+// clipLine inside rect, the view rectangle of the caller.
+void clipLineIn(const PixelRect& rect, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   float fx0 = static_cast<float>(x0), fy0 = static_cast<float>(y0);
   float fx1 = static_cast<float>(x1), fy1 = static_cast<float>(y1);
   const LineBounds bounds{viewXMin, viewXMax, viewYMin, viewYMax, 1.0f};
   if (!clipSegment(bounds, fx0, fy0, fx1, fy1)) return;
-  drawLine(truncToInt(fx0), truncToInt(fy0), truncToInt(fx1), truncToInt(fy1));
+  drawLineIn(rect, truncToInt(fx0), truncToInt(fy0), truncToInt(fx1), truncToInt(fy1));
+}
+
+}  // namespace
+
+void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  drawLineIn(viewPixelRect(), x0, y0, x1, y1);
+}
+
+void clipLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  clipLineIn(viewPixelRect(), x0, y0, x1, y1);
 }
 
 namespace {
@@ -237,60 +419,98 @@ Stroke startStroke(float x0, float y0, float x1, float y1, float firstRow) {
   return {x, slope, truncToInt(x), x1 > x0};
 }
 
-// Columns first..last of a row, inclusive; empty when first > last.
-struct Run {
-  int32_t first, last;
-};
-
-// The run of the current row joining the stroke's previous column to its current one.
-inline Run strokeRun(const Stroke& s, int32_t current) {
-  return s.rightward ? Run{s.previous, current} : Run{current, s.previous};
+// The run of the current row joining the stroke's previous column to its current one, cut to
+// the columns of rect.
+inline PixelRun strokeRun(const Stroke& s, int32_t current, const PixelRect& rect) {
+  const PixelRun run = s.rightward ? PixelRun{s.previous, current} : PixelRun{current, s.previous};
+  return {std::max(run.first, rect.colMin), std::min(run.last, rect.colEnd - 1)};
 }
 
-// Touches the runs of row y, each pixel once per run that covers it. With an intensity of 0
-// to 31 the touches of a pixel are added up first: the channels saturate at 31, so k touches
-// of intensity i give what one touch of k x i gives. The runs of a few strokes lying side by
-// side are then written in one pass over the columns they cover.
+// The rows of kCount strokes, one a row, walked with scalar arithmetic.
 template <int kCount>
-void touchRuns(const PixelRect& rect, int32_t y, Run* runs) {
-  if (y < rect.rowMin || y >= rect.rowEnd) return;
+void strokeRows(const PixelRect& rect, Stroke* strokes, int32_t y, int32_t rows) {
   const int32_t intensity = lineIntensity;
-  int32_t lo = rect.colEnd, hi = rect.colMin - 1;
-  for (int i = 0; i < kCount; ++i) {
-    Run& run = runs[i];
-    run.first = std::max(run.first, rect.colMin);
-    run.last = std::min(run.last, rect.colEnd - 1);
-    if (run.first > run.last) continue;
-    lo = std::min(lo, run.first);
-    hi = std::max(hi, run.last);
-  }
-  if (intensity < 0 || intensity > 31 || hi - lo >= kLongRun) {
-    for (int i = 0; i < kCount; ++i) touchRun(rect, y, runs[i].first, runs[i].last);
-    return;
-  }
-  uint16_t* row = backBufferRow(y);
-  bool same = true;
-  for (int i = 1; i < kCount; ++i) same = same && runs[i].first == runs[0].first && runs[i].last == runs[0].last;
-  if (same) {
-    // Strokes closer than a pixel mostly cover the same columns.
-    const int32_t sum = kCount * intensity;
-    for (int32_t x = lo; x <= hi; ++x) row[x] = addLineIntensity(row[x], sum);
-    return;
-  }
-  // The touches of each column from where the runs begin and end: +1 at a run's first
-  // column, -1 after its last (the columns lo..hi are fewer than kLongRun).
-  int32_t change[kLongRun + 1] = {};
-  for (int i = 0; i < kCount; ++i) {
-    if (runs[i].first > runs[i].last) continue;
-    ++change[runs[i].first - lo];
-    --change[runs[i].last + 1 - lo];
-  }
-  int32_t touches = 0;
-  for (int32_t x = lo; x <= hi; ++x) {
-    touches += change[x - lo];
-    if (touches != 0) row[x] = addLineIntensity(row[x], touches * intensity);
+  const int32_t width = screenWidth;
+  for (int32_t r = 0; r < rows && y + r < rect.rowEnd; ++r) {
+    PixelRun runs[kCount];
+    for (int i = 0; i < kCount; ++i) {
+      Stroke& s = strokes[i];
+      const int32_t current = truncToInt(s.x);
+      runs[i] = strokeRun(s, current, rect);
+      s.previous = current;
+      s.x += s.slope;
+    }
+    if (y + r >= rect.rowMin) addRuns<kCount>(backBufferRow(y + r), width, runs, intensity);
   }
 }
+
+#if defined(__SSE2__)
+// Lane kLane of v (one of the first four) in all eight lanes.
+template <int kLane>
+inline __m128i broadcastLane(__m128i v) {
+  return _mm_shuffle_epi32(_mm_shufflelo_epi16(v, kLane * 0x55), 0);
+}
+
+// out[i] = lane i of v in all lanes, for i below kCount.
+template <int kCount>
+inline void broadcastLanes(__m128i v, __m128i* out) {
+  out[0] = broadcastLane<0>(v);
+  if constexpr (kCount > 1) out[1] = broadcastLane<1>(v);
+  if constexpr (kCount > 2) out[2] = broadcastLane<2>(v);
+  if constexpr (kCount > 3) out[3] = broadcastLane<3>(v);
+}
+
+// strokeRows with up to four strokes in the lanes of SSE registers: the same float steps and
+// truncations (a value out of the 32-bit range truncates to kInvalidInt either way), the columns
+// then held as 16-bit lanes (saturated, which the cut to rect's columns does not notice). Lanes
+// past kCount repeat the first stroke and are not drawn.
+template <int kCount>
+void strokeRowsVector(const PixelRect& rect, const Stroke* strokes, int32_t y, int32_t rows) {
+  static_assert(kCount <= 4);
+  const int32_t intensity = lineIntensity;
+  const int32_t width = screenWidth;
+  float xs[4], slopes[4];
+  int32_t previous[4], leftward[4];
+  for (int i = 0; i < 4; ++i) {
+    const Stroke& s = strokes[i < kCount ? i : 0];
+    xs[i] = s.x;
+    slopes[i] = s.slope;
+    previous[i] = s.previous;
+    leftward[i] = s.rightward ? 0 : -1;
+  }
+  __m128 x = _mm_loadu_ps(xs);
+  const __m128 slope = _mm_loadu_ps(slopes);
+  const __m128i zero = _mm_setzero_si128();
+  __m128i before = _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(previous)), zero);
+  const __m128i swapped = _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(leftward)), zero);
+  const __m128i colMin = _mm_set1_epi16(static_cast<short>(rect.colMin));
+  const __m128i colLast = _mm_set1_epi16(static_cast<short>(rect.colEnd - 1));
+  const __m128i one = _mm_set1_epi16(1);
+  for (int32_t r = 0; r < rows && y + r < rect.rowEnd; ++r) {
+    const __m128i current = _mm_packs_epi32(_mm_cvttps_epi32(x), zero);
+    x = _mm_add_ps(x, slope);
+    // A rightward stroke's run goes from the previous column to the current one, a leftward
+    // stroke's the other way.
+    const __m128i swap = _mm_and_si128(_mm_xor_si128(before, current), swapped);
+    const __m128i first = _mm_max_epi16(_mm_xor_si128(before, swap), colMin);
+    const __m128i last = _mm_min_epi16(_mm_xor_si128(current, swap), colLast);
+    before = current;
+    if (y + r < rect.rowMin) continue;
+    // The columns of the row that a run reaches: lo..hi (only lanes 0 to 3 hold strokes).
+    __m128i lo = _mm_min_epi16(first, _mm_shufflelo_epi16(first, _MM_SHUFFLE(2, 3, 0, 1)));
+    lo = _mm_min_epi16(lo, _mm_shufflelo_epi16(lo, _MM_SHUFFLE(1, 0, 3, 2)));
+    __m128i hi = _mm_max_epi16(last, _mm_shufflelo_epi16(last, _MM_SHUFFLE(2, 3, 0, 1)));
+    hi = _mm_max_epi16(hi, _mm_shufflelo_epi16(hi, _MM_SHUFFLE(1, 0, 3, 2)));
+    const __m128i outsideFirst = _mm_sub_epi16(first, one);
+    const __m128i outsideLast = _mm_add_epi16(last, one);
+    __m128i befores[kCount], afters[kCount];
+    broadcastLanes<kCount>(outsideFirst, befores);
+    broadcastLanes<kCount>(outsideLast, afters);
+    addTouchBlocks<kCount>(backBufferRow(y + r), width, static_cast<int16_t>(_mm_extract_epi16(lo, 0)),
+                           static_cast<int16_t>(_mm_extract_epi16(hi, 0)), befores, afters, intensity);
+  }
+}
+#endif
 
 // Draws kCount strokes from (x0[i], y0) to (x1[i], y1) inside rect, the view rectangle of the
 // caller, walking their rows together. Every touch adds the same intensity, so the result
@@ -307,22 +527,38 @@ void spanLinesIn(const PixelRect& rect, const float* x0, const float* x1, float 
   }
   Stroke strokes[kCount];
   for (int i = 0; i < kCount; ++i) strokes[i] = startStroke(x0[i], y0, x1[i], y1, firstRow);
-  for (int32_t r = 0; r < rows && y + r < rect.rowEnd; ++r) {
-    Run runs[kCount];
-    for (int i = 0; i < kCount; ++i) {
-      Stroke& s = strokes[i];
-      const int32_t current = truncToInt(s.x);
-      runs[i] = strokeRun(s, current);
-      s.previous = current;
-      s.x += s.slope;
-    }
-    touchRuns<kCount>(rect, y + r, runs);
+#if defined(__SSE2__)
+  if (vectorRuns(screenWidth, lineIntensity)) {
+    strokeRowsVector<kCount>(rect, strokes, y, rows);
+    return;
   }
+#endif
+  strokeRows<kCount>(rect, strokes, y, rows);
 }
 
 // drawSpanLine inside rect, the view rectangle of the caller.
 void spanLineIn(const PixelRect& rect, float x0, float y0, float x1, float y1) {
   spanLinesIn<1>(rect, &x0, &x1, y0, y1);
+}
+
+// spanLineIn pixel by pixel: each row's run touched column after column.
+void spanLinePlainIn(const PixelRect& rect, float x0, float y0, float x1, float y1) {
+  ++fillerCalls;
+  const float firstRow = std::ceil(y0);
+  const int32_t y = truncToInt(firstRow);
+  const int32_t rows = truncToInt(std::ceil(y1) - firstRow);
+  if (rows < 1) {
+    shortSpanLine(rect, y, x0, x1);
+    return;
+  }
+  Stroke s = startStroke(x0, y0, x1, y1, firstRow);
+  for (int32_t r = 0; r < rows && y + r < rect.rowEnd; ++r) {
+    const int32_t current = truncToInt(s.x);
+    const PixelRun run = strokeRun(s, current, rect);
+    for (int32_t x = run.first; x <= run.last; ++x) touchPixel(rect, x, y + r);
+    s.previous = current;
+    s.x += s.slope;
+  }
 }
 
 // Cuts the segment to the view rectangle shrunk by one pixel; false when nothing is left.
@@ -342,19 +578,28 @@ void drawSpanLine(float x0, float y0, float x1, float y1) {
   spanLineIn(viewPixelRect(), x0, y0, x1, y1);
 }
 
-void drawThickLine(float x0, float y0, float x1, float y1) {
+namespace {
+
+// drawThickLine inside rect, the view rectangle of the caller.
+void drawThickLineIn(const PixelRect& rect, float x0, float y0, float x1, float y1) {
   if (!clipThickLine(x0, y0, x1, y1)) return;
   const float starts[] = {x0, x0 + wireOffset, x0 - wireOffset};
   const float ends[] = {x1, x1 + wireOffset, x1 - wireOffset};
-  spanLinesIn<3>(viewPixelRect(), starts, ends, y0, y1);
+  spanLinesIn<3>(rect, starts, ends, y0, y1);
+}
+
+}  // namespace
+
+void drawThickLine(float x0, float y0, float x1, float y1) {
+  drawThickLineIn(viewPixelRect(), x0, y0, x1, y1);
 }
 
 void drawThickLinePlain(float x0, float y0, float x1, float y1) {
   if (!clipThickLine(x0, y0, x1, y1)) return;
   const PixelRect rect = viewPixelRect();
-  spanLineIn(rect, x0, y0, x1, y1);
-  spanLineIn(rect, x0 + wireOffset, y0, x1 + wireOffset, y1);
-  spanLineIn(rect, x0 - wireOffset, y0, x1 - wireOffset, y1);
+  spanLinePlainIn(rect, x0, y0, x1, y1);
+  spanLinePlainIn(rect, x0 + wireOffset, y0, x1 + wireOffset, y1);
+  spanLinePlainIn(rect, x0 - wireOffset, y0, x1 - wireOffset, y1);
 }
 
 namespace {
@@ -381,6 +626,102 @@ bool boxUnclipped(const PixelRect& rect, int32_t x0, int32_t x1, int32_t y0, int
          y0 >= rect.rowMin && y1 < rect.rowEnd;
 }
 
+// One row of a face edge's three lines: the middle line's run there, the same run moved one
+// column right, and down, the middle line's run of the row above; either may be empty.
+__attribute__((always_inline)) inline void addEdgeRow(uint16_t* row, int32_t width, PixelRun middle, PixelRun down, int32_t intensity) {
+#if defined(__SSE2__)
+  const bool hasMiddle = middle.first <= middle.last;
+  const bool hasDown = down.first <= down.last;
+  const int32_t lo = std::min(hasMiddle ? middle.first : width, hasDown ? down.first : width);
+  const int32_t hi = std::max(hasMiddle ? middle.last + 1 : -1, hasDown ? down.last : -1);
+  if (vectorRuns(width, intensity) && hi - lo < 8 && lo + 8 <= width) {
+    // One block from lo; the lanes of a run from two windows of kLaneSteps.
+    auto lanes = [lo](int32_t first, int32_t last) {
+      return _mm_andnot_si128(lanesFrom(last + 1 - lo), lanesFrom(first - lo));
+    };
+    __m128i touches = _mm_setzero_si128();
+    if (hasMiddle) {
+      touches = _mm_add_epi16(lanes(middle.first, middle.last), lanes(middle.first + 1, middle.last + 1));
+    }
+    if (hasDown) touches = _mm_add_epi16(touches, lanes(down.first, down.last));
+    __m128i* pixels = reinterpret_cast<__m128i*>(row + lo);
+    const __m128i add = _mm_set1_epi16(static_cast<short>(intensity));
+    _mm_storeu_si128(pixels, addTouches(_mm_loadu_si128(pixels), _mm_sub_epi16(_mm_setzero_si128(), touches), add));
+    return;
+  }
+#endif
+  // Wider rows, rows at the end of the picture row, other intensities: out of line.
+  const PixelRun runs[] = {middle, {middle.first + 1, middle.last + 1}, down};
+  addLineRuns(row, width, runs, 3, intensity);
+}
+
+// The three lines of a face edge, none needing clipping, walked row by row: row y gets the
+// middle line's run of row y, that run moved one column right, and the middle line's run of
+// row y - 1 (the line moved one row down). A row is drawn once the runs of both rows are known.
+void drawEdgeRows(const IntLine& middle) {
+  const int32_t intensity = lineIntensity;
+  const int32_t width = screenWidth;
+  const bool downward = middle.y1 >= middle.y0;
+  const PixelRun none{1, 0};
+  PixelRun previous = none;  // the run of the row walked before
+  int32_t lastRow = middle.y0;
+  bresenhamRows(middle.x0, middle.y0, middle.x1, middle.y1, [&](int32_t y, PixelRun run) __attribute__((always_inline)) {
+    if (downward) {
+      addEdgeRow(backBufferRow(y), width, run, previous, intensity);
+    } else {
+      addEdgeRow(backBufferRow(y + 1), width, previous, run, intensity);
+    }
+    previous = run;
+    lastRow = y;
+  });
+  if (previous.first > previous.last) return;  // an empty line
+  if (downward) {
+    addEdgeRow(backBufferRow(lastRow + 1), width, none, previous, intensity);
+  } else {
+    addEdgeRow(backBufferRow(lastRow), width, previous, none, intensity);
+  }
+}
+
+// drawEdgeRows for a steep middle line, one column c a row, the row before's within a column
+// of it: each row's touches fit the four columns c - 1 to c + 2. The middle column c must be at
+// least 1 and c + 3 at most the row's width.
+void drawSteepEdgeRows(const IntLine& middle) {
+#if defined(__SSE2__)
+  const __m128i intensity = _mm_set1_epi16(static_cast<short>(lineIntensity));
+  // Touches of the four columns from c - 1 as 16-bit lanes.
+  auto touch = [](int32_t lane) { return uint64_t{1} << (16 * lane); };
+  const uint64_t middleAndRight = touch(1) + touch(2);
+  auto addFour = [&](int32_t y, int32_t c, uint64_t touches) {
+    auto* pixels = reinterpret_cast<__m128i*>(backBufferRow(y) + c - 1);
+    const __m128i count = _mm_cvtsi64_si128(static_cast<long long>(touches));
+    _mm_storel_epi64(pixels, addTouches(_mm_loadl_epi64(pixels), count, intensity));
+  };
+  const bool downward = middle.y1 >= middle.y0;
+  bool walked = false;
+  int32_t previous = 0, lastRow = 0;  // the column and row walked before
+  bresenham(middle.x0, middle.y0, middle.x1, middle.y1, [&](int32_t x, int32_t y) {
+    if (downward) {
+      addFour(y, x, middleAndRight + (walked ? touch(previous - x + 1) : 0));
+    } else if (walked) {
+      addFour(y + 1, previous, middleAndRight + touch(x - previous + 1));
+    } else {
+      addFour(y + 1, x, touch(1));
+    }
+    walked = true;
+    previous = x;
+    lastRow = y;
+  });
+  if (!walked) return;
+  if (downward) {
+    addFour(lastRow + 1, previous, touch(1));
+  } else {
+    addFour(lastRow, previous, middleAndRight);
+  }
+#else
+  drawEdgeRows(middle);
+#endif
+}
+
 // The three lines of a face edge: moved one pixel right, as it is, moved one pixel down.
 // When the three are exact copies of the middle one moved by a pixel and none needs clipping,
 // one walk touches the three pixels of each step: every touch applies the same change, so the
@@ -391,6 +732,18 @@ void drawEdgeLines(const PixelRect& rect, const IntLine& right, const IntLine& m
       boxUnclipped(rect, std::min(middle.x0, middle.x1), std::max(middle.x0, middle.x1) + 1,
                    std::min(middle.y0, middle.y1), std::max(middle.y0, middle.y1) + 1)) {
     fillerCalls += 3;
+    const bool steep = std::abs(middle.x1 - middle.x0) <= std::abs(middle.y1 - middle.y0);
+    if (!steep) {
+      drawEdgeRows(middle);
+      return;
+    }
+    // The four columns around each middle column within the row.
+    if (vectorRuns(screenWidth, lineIntensity) && std::min(middle.x0, middle.x1) >= 1 &&
+        std::max(middle.x0, middle.x1) + 3 <= screenWidth) {
+      drawSteepEdgeRows(middle);
+      return;
+    }
+    // One walk touching the three pixels of each step.
     const int32_t intensity = lineIntensity;
     bresenham(middle.x0, middle.y0, middle.x1, middle.y1, [&](int32_t x, int32_t y) {
       uint16_t* row = backBufferRow(y);
@@ -401,7 +754,20 @@ void drawEdgeLines(const PixelRect& rect, const IntLine& right, const IntLine& m
     });
     return;
   }
-  for (const IntLine& l : {right, middle, down}) clipLine(l.x0, l.y0, l.x1, l.y1);
+  for (const IntLine& l : {right, middle, down}) clipLineIn(rect, l.x0, l.y0, l.x1, l.y1);
+}
+
+}  // namespace
+
+namespace {
+
+// A corner's pixel column and row, and those of the points one pixel right and one pixel down.
+struct CornerPixels {
+  int32_t x, y, right, down;
+};
+
+CornerPixels cornerPixels(const Vertex& v) {
+  return {truncToInt(v.sx), truncToInt(v.sy), truncToInt(v.sx + 1.0f), truncToInt(v.sy + 1.0f)};
 }
 
 }  // namespace
@@ -409,22 +775,24 @@ void drawEdgeLines(const PixelRect& rect, const IntLine& right, const IntLine& m
 void drawWireFace(Face* face) {
   Vertex* corners;
   const int count = clipFaceNearForLines(face, corners);
+  if (count < 1) return;
   const PixelRect rect = viewPixelRect();
+  const CornerPixels first = cornerPixels(corners[0]);
+  CornerPixels c = first;
   for (int i = 0; i < count; ++i) {
-    const Vertex& c = corners[i];
-    const Vertex& d = corners[i + 1 == count ? 0 : i + 1];
-    const IntLine right{truncToInt(c.sx + 1.0f), truncToInt(c.sy), truncToInt(d.sx + 1.0f), truncToInt(d.sy)};
-    const IntLine middle{truncToInt(c.sx), truncToInt(c.sy), truncToInt(d.sx), truncToInt(d.sy)};
-    const IntLine down{truncToInt(c.sx), truncToInt(c.sy + 1.0f), truncToInt(d.sx), truncToInt(d.sy + 1.0f)};
-    drawEdgeLines(rect, right, middle, down);
+    const CornerPixels d = i + 1 == count ? first : cornerPixels(corners[i + 1]);
+    drawEdgeLines(rect, {c.right, c.y, d.right, d.y}, {c.x, c.y, d.x, d.y}, {c.x, c.down, d.x, d.down});
+    c = d;
   }
 }
 
 void drawWireFaceFog(Face* face) {
   Vertex* corners;
   const int count = clipFaceNearFarForLines(face, corners);
+  if (count < 2) return;
+  const PixelRect rect = viewPixelRect();
   for (int i = 1; i < count; ++i) {
-    drawThickLine(corners[i - 1].sx, corners[i - 1].sy, corners[i].sx, corners[i].sy);
+    drawThickLineIn(rect, corners[i - 1].sx, corners[i - 1].sy, corners[i].sx, corners[i].sy);
   }
 }
 

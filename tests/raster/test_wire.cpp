@@ -80,6 +80,45 @@ TEST(AdditivePixel, RunMatchesThePixelLoop) {
   }
 }
 
+// The runs of a row added up against run after run: random pixels (bit 15 too), one to three
+// runs short and long, empty ones (any first > last inside the row's bounds), runs at both
+// ends of rows of several widths, intensities inside and outside 0..31.
+TEST(AdditivePixel, RowRunsMatchRunAfterRun) {
+  std::mt19937 rng(21);
+  struct Case {
+    int32_t width;
+    int32_t spread;  // the widest run
+  } cases[] = {{320, 3}, {320, 9}, {320, 40}, {320, 320}, {8, 8}, {13, 5}, {100, 100}};
+  const int32_t intensities[] = {3, 0, 1, 17, 31, 32, -1, -40, 100000};
+  for (const Case& c : cases) {
+    std::vector<uint16_t> fast(static_cast<size_t>(c.width)), plain(fast.size());
+    std::uniform_int_distribution<int32_t> column(0, c.width - 1), length(0, c.spread - 1);
+    for (int round = 0; round < 3000; ++round) {
+      const int32_t intensity = intensities[round % 9];
+      const int count = 1 + round % kMaxLineRuns;
+      PixelRun runs[kMaxLineRuns];
+      for (int i = 0; i < count; ++i) {
+        const int32_t a = column(rng), b = std::min(a + length(rng), c.width - 1);
+        switch (rng() % 4) {
+          case 0:  // empty
+            runs[i] = {b + 1 + static_cast<int32_t>(rng() % 1000), b - static_cast<int32_t>(rng() % 1000)};
+            break;
+          case 1:  // near the last column
+            runs[i] = {std::max(c.width - 1 - length(rng), 0), c.width - 1 - static_cast<int32_t>(rng() % 2)};
+            break;
+          default:
+            runs[i] = {a, b};
+        }
+      }
+      for (uint16_t& p : fast) p = static_cast<uint16_t>(rng());
+      plain = fast;
+      addLineRuns(fast.data(), c.width, runs, count, intensity);
+      addLineRunsPlain(plain.data(), c.width, runs, count, intensity);
+      ASSERT_EQ(fast, plain) << c.width << " " << round << " " << intensity;
+    }
+  }
+}
+
 TEST_F(WireTest, DrawLineExcludesItsEndPoint) {
   drawLine(0, 0, 3, 0);
   EXPECT_EQ(changedArea(0, 0, 5, 1, 0), "###..\n");
