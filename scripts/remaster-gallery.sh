@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the remaster gallery: for every scene part, the same frame at 1x and at 4x, taken
 # AFTER ticks (default 150) into the part, as DIR/<part>-1x.png and DIR/<part>-4x.png.
+# With ImageMagick also DIR/<part>.jpg: the middle of the frame, 1x enlarged beside 4x.
 # Uses the program and data set of build/ (made when missing). Usage:
 # scripts/remaster-gallery.sh DIR [AFTER]
 set -euo pipefail
@@ -29,4 +30,10 @@ for part in "credits scene" "fan scene" "cquche scene" "incub scene" "oeil scene
     cp "$work/frames/$frame" "$out/${part// /-}-${scale}x.png"
   done
   echo "$part: tick ${frame%.png}" >&2
+  # With ImageMagick: the middle of the frame, 1x enlarged beside 4x (the README's gallery).
+  if command -v convert >/dev/null && convert -version >/dev/null 2>&1; then
+    base=$out/${part// /-}
+    convert \( "$base-1x.png" -crop 160x120+80+60 +repage -filter point -resize 400% \) \
+            \( "$base-4x.png" -crop 640x480+320+240 +repage \) +append -quality 82 "$base.jpg"
+  fi
 done
