@@ -102,6 +102,14 @@ void InitializeMaskTransparence(int pixelCount) {
   fillSaturation();
 }
 
+TwirlPolar twirlPolarOf(int dx, int dy) {
+  const float radius = std::sqrt(static_cast<float>(dx * dx + dy * dy));
+  const float degrees = radiansToDegrees(vmath::atan2(static_cast<double>(dy), static_cast<double>(dx)));
+  int angle = static_cast<int>(degrees);
+  if (angle < 0) angle += 360;
+  return {static_cast<int32_t>(radius), angle};
+}
+
 void InitializeTwirl(int width, int height) {
   const size_t pixels = width > 0 && height > 0 ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
   if (twirlPolar && twirlPolarPixels != pixels) {
@@ -120,13 +128,9 @@ void InitializeTwirl(int width, int height) {
   int32_t* polar = twirlPolar;
   for (int row = 0; row < height; ++row) {
     for (int column = 0; column < width; ++column) {
-      const int dx = column - halfW, dy = row - halfH;
-      const float radius = std::sqrt(static_cast<float>(dx * dx + dy * dy));
-      const float degrees = radiansToDegrees(vmath::atan2(static_cast<double>(dy), static_cast<double>(dx)));
-      int angle = static_cast<int>(degrees);
-      if (angle < 0) angle += 360;
-      *polar++ = static_cast<int32_t>(radius);
-      *polar++ = angle;
+      const TwirlPolar place = twirlPolarOf(column - halfW, row - halfH);
+      *polar++ = place.distance;
+      *polar++ = place.angle;
     }
   }
 

@@ -53,4 +53,12 @@ void halfBlend15(const uint16_t* a, const uint16_t* b, uint16_t* out, int pixelC
 void convert15To32(const uint16_t* source, uint8_t* out, int pixelCount);
 void convert32To15(const uint8_t* source, uint16_t* out, int pixelCount);
 
+// A pixel's place around the centre, as the twirl tables keep it: the distance truncated to
+// whole pixels and the angle in whole degrees, 0 to 359, from the offset (dx, dy).
+struct TwirlPolar {
+  int32_t distance;
+  int angle;
+};
+TwirlPolar twirlPolarOf(int dx, int dy);
+
 }  // namespace vrk

@@ -1,11 +1,9 @@
 // The twirl tables and loop of a frame of any scale.
 #include "effects/twirl_scaled.h"
 
-#include <cmath>
 #include <vector>
 
 #include "core/errors.h"
-#include "core/vmath.h"
 #include "effects/fpu_math.h"
 #include "effects/mixing.h"
 #include "video/framebuffer.h"
@@ -36,14 +34,10 @@ void buildScaledTwirl(int width, int height, int scale) {
   int32_t* polar = gTwirl.polar.data();
   for (int row = 0; row < height; ++row) {
     for (int column = 0; column < width; ++column) {
-      const int dx = column - halfW, dy = row - halfH;
-      const float radius = std::sqrt(static_cast<float>(dx * dx + dy * dy));
-      const float degrees = radiansToDegrees(vmath::atan2(static_cast<double>(dy), static_cast<double>(dx)));
-      int angle = static_cast<int>(degrees);
-      if (angle < 0) angle += 360;
-      const int32_t distance = static_cast<int32_t>(radius);
+      const TwirlPolar place = twirlPolarOf(column - halfW, row - halfH);
+      const int32_t distance = place.distance;
       *polar++ = distance / scale;
-      *polar++ = angle;
+      *polar++ = place.angle;
       *polar++ = distance < gTwirl.radii ? distance : gTwirl.radii - 1;
     }
   }
