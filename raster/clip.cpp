@@ -204,14 +204,23 @@ bool insideView(const Vertex& v) {
 }
 
 template <class Carry, bool kPerspective>
-void clipToView(const Vertex* a, const Vertex* b, const Vertex* c) {
+void clipToView(Vertex* a, Vertex* b, Vertex* c) {
   if (!triangleProc) return;
+  // A triangle inside all four lines passes every pass unchanged. Without perspective values
+  // to prepare it is drawn from the caller's vertices, which the triangle routines only read:
+  // no copies.
+  if constexpr (!kPerspective) {
+    if (insideView(*a) && insideView(*b) && insideView(*c)) {
+      fillerCalls += 1;
+      triangleProc(a, b, c);
+      return;
+    }
+  }
   polygonA[0] = *a;
   polygonA[1] = *b;
   polygonA[2] = *c;
   if constexpr (kPerspective) preparePerspective(polygonA);
-  // A triangle inside all four lines passes every pass unchanged: drawn as it is.
-  if (insideView(polygonA[0]) && insideView(polygonA[1]) && insideView(polygonA[2])) {
+  if (kPerspective && insideView(polygonA[0]) && insideView(polygonA[1]) && insideView(polygonA[2])) {
     fillerCalls += 1;
     triangleProc(&polygonA[0], &polygonA[1], &polygonA[2]);
     return;
