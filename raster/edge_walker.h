@@ -57,13 +57,24 @@ inline uint16_t* backBufferRow(int32_t y) {
 
 // Cuts pixels xs..xs+n-1 (n > 0) to the rectangle's columns. Returns false when nothing is
 // left; skip = pixels cut on the left, count = pixels left.
-inline bool cutSpan(const PixelRect& rect, int32_t xs, int32_t n, int32_t& skip, int32_t& count) {
+inline bool cutSpanPlain(const PixelRect& rect, int32_t xs, int32_t n, int32_t& skip, int32_t& count) {
   const int64_t begin = std::max<int64_t>(xs, rect.colMin);
   const int64_t end = std::min<int64_t>(static_cast<int64_t>(xs) + n, rect.colEnd);
   if (begin >= end) return false;
   skip = static_cast<int32_t>(begin - xs);
   count = static_cast<int32_t>(end - begin);
   return true;
+}
+
+// The same, with the common case first: a span inside the columns (xs >= colMin >= 0 keeps
+// colEnd - xs in range).
+inline bool cutSpan(const PixelRect& rect, int32_t xs, int32_t n, int32_t& skip, int32_t& count) {
+  if (xs >= rect.colMin && n <= rect.colEnd - xs) {
+    skip = 0;
+    count = n;
+    return true;
+  }
+  return cutSpanPlain(rect, xs, n, skip, count);
 }
 
 // Screen coordinates beyond this many pixels cannot come from the polygon routines; such a

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "raster/edge_walker.h"
 #include "raster/persp_rows.h"
 #include "raster/raster_math.h"
 #include "raster/span.h"
@@ -438,6 +439,27 @@ TEST(RasterMath, StepToNextRowMatchesTheLibraryCeiling) {
     if (i % 3 == 1) f = std::round(f * 4.0f) * 0.25f;
     if (i % 4 == 3) f = std::nextafter(f, (i & 4) ? INFINITY : -INFINITY);
     ASSERT_EQ(bitsOf(stepToNextRow(f)), bitsOf(stepToNextRowPlain(f))) << f;
+  }
+}
+
+// Spans cut to the view's columns against the plain cut: inside, across either side, outside,
+// and at the ends of the 32-bit range.
+TEST(RasterMath, SpanCutMatchesThePlainCut) {
+  std::mt19937 rng(12);
+  std::uniform_int_distribution<int32_t> column(-400, 800), length(1, 700);
+  const int32_t wild[] = {INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX - 5, -65536, 65535};
+  for (int i = 0; i < 300000; ++i) {
+    const int32_t colMin = std::uniform_int_distribution<int32_t>(0, 330)(rng);
+    const PixelRect rect{colMin, colMin + std::uniform_int_distribution<int32_t>(0, 330)(rng), 0, 240};
+    int32_t xs = column(rng), n = length(rng);
+    if (i % 20 == 3) xs = wild[i % 6];
+    if (i % 20 == 11) n = std::max(1, wild[(i / 20) % 6]);
+    int32_t skip = -7, count = -7, plainSkip = -7, plainCount = -7;
+    const bool kept = cutSpan(rect, xs, n, skip, count);
+    ASSERT_EQ(kept, cutSpanPlain(rect, xs, n, plainSkip, plainCount)) << xs << " " << n;
+    if (!kept) continue;
+    ASSERT_EQ(skip, plainSkip) << xs << " " << n;
+    ASSERT_EQ(count, plainCount) << xs << " " << n;
   }
 }
 
