@@ -217,22 +217,32 @@ void clipToView(Vertex* a, Vertex* b, Vertex* c) {
   // A triangle inside all four lines passes every pass unchanged. Without perspective values
   // to prepare it is drawn from the caller's vertices, which the triangle routines only read:
   // no copies.
-  if constexpr (!kPerspective) {
-    if (insideView(*a) && insideView(*b) && insideView(*c)) {
-      fillerCalls += 1;
+  if (insideView(*a) && insideView(*b) && insideView(*c)) {
+    fillerCalls += 1;
+    if constexpr (kPerspective) {
+      // The copies get what the perspective fillers read: position, fog level, the
+      // perspective values.
+      const Vertex* corners[3] = {a, b, c};
+      for (int i = 0; i < 3; ++i) {
+        Vertex& copy = polygonA[i];
+        copy.sx = corners[i]->sx;
+        copy.sy = corners[i]->sy;
+        copy.intensity[3] = corners[i]->intensity[3];
+        copy.view[2] = corners[i]->view[2];
+        copy.u = corners[i]->u;
+        copy.v = corners[i]->v;
+      }
+      preparePerspective(polygonA);
+      triangleProc(&polygonA[0], &polygonA[1], &polygonA[2]);
+    } else {
       triangleProc(a, b, c);
-      return;
     }
+    return;
   }
   polygonA[0] = *a;
   polygonA[1] = *b;
   polygonA[2] = *c;
   if constexpr (kPerspective) preparePerspective(polygonA);
-  if (kPerspective && insideView(polygonA[0]) && insideView(polygonA[1]) && insideView(polygonA[2])) {
-    fillerCalls += 1;
-    triangleProc(&polygonA[0], &polygonA[1], &polygonA[2]);
-    return;
-  }
   int count = clipPass<Carry>(RowLine{Side::kAtLeast, viewYMin}, polygonA, 3, polygonB);
   if (count == 0) return;
   count = clipPass<Carry>(RowLine{Side::kAtMost, viewYMax}, polygonB, count, polygonA);
