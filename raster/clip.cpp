@@ -131,15 +131,15 @@ int clipPass(const Plane& plane, const Vertex* in, int count, Vertex* out) {
   return written;
 }
 
-// Copies the face's three vertices into faceInput; false when the face names no vertices.
-bool copyFaceVertices(const Face* face) {
+// Points corners at the face's three vertices; false when the face names no vertices.
+bool findFaceVertices(const Face* face, const Vertex* (&corners)[3]) {
   const Scene* scene = currentScene;
   if (!scene || face->meshIndex < 0 || face->meshIndex >= scene->nbrmesh) return false;
   const Mesh& mesh = scene->mesh[face->meshIndex];
-  const int32_t corners[3] = {face->a, face->b, face->c};
+  const int32_t indices[3] = {face->a, face->b, face->c};
   for (int i = 0; i < 3; ++i) {
-    if (corners[i] < 0 || corners[i] >= mesh.nbrvertex) return false;
-    faceInput[i] = mesh.vertex[corners[i]];
+    if (indices[i] < 0 || indices[i] >= mesh.nbrvertex) return false;
+    corners[i] = &mesh.vertex[indices[i]];
   }
   return true;
 }
@@ -153,11 +153,19 @@ void projectCorners(Vertex* corners, int count) {
   }
 }
 
-// The near pass from faceInput into faceOutput; returns the corners (0, 3 or 4).
+// The near pass of the face into faceOutput; returns the corners (0, 3 or 4).
 template <class Carry>
 int clipNear(const Face* face) {
-  if (!copyFaceVertices(face)) return 0;
-  return clipPass<Carry>(DepthPlane{Side::kAtLeast, 1.0f}, faceInput, 3, faceOutput);
+  const Vertex* corners[3];
+  if (!findFaceVertices(face, corners)) return 0;
+  const DepthPlane near{Side::kAtLeast, 1.0f};
+  // A face wholly in front passes unchanged: copied straight to the result.
+  if (isInside(near, *corners[0]) && isInside(near, *corners[1]) && isInside(near, *corners[2])) {
+    for (int i = 0; i < 3; ++i) faceOutput[i] = *corners[i];
+    return 3;
+  }
+  for (int i = 0; i < 3; ++i) faceInput[i] = *corners[i];
+  return clipPass<Carry>(near, faceInput, 3, faceOutput);
 }
 
 // The near pass, then the far pass back into faceInput; returns the corners (0 to 5).
@@ -204,18 +212,37 @@ bool insideView(const Vertex& v) {
 }
 
 template <class Carry, bool kPerspective>
-void clipToView(const Vertex* a, const Vertex* b, const Vertex* c) {
+void clipToView(Vertex* a, Vertex* b, Vertex* c) {
   if (!triangleProc) return;
+  // A triangle inside all four lines passes every pass unchanged. Without perspective values
+  // to prepare it is drawn from the caller's vertices, which the triangle routines only read:
+  // no copies.
+  if (insideView(*a) && insideView(*b) && insideView(*c)) {
+    fillerCalls += 1;
+    if constexpr (kPerspective) {
+      // The copies get what the perspective fillers read: position, fog level, the
+      // perspective values.
+      const Vertex* corners[3] = {a, b, c};
+      for (int i = 0; i < 3; ++i) {
+        Vertex& copy = polygonA[i];
+        copy.sx = corners[i]->sx;
+        copy.sy = corners[i]->sy;
+        copy.intensity[3] = corners[i]->intensity[3];
+        copy.view[2] = corners[i]->view[2];
+        copy.u = corners[i]->u;
+        copy.v = corners[i]->v;
+      }
+      preparePerspective(polygonA);
+      triangleProc(&polygonA[0], &polygonA[1], &polygonA[2]);
+    } else {
+      triangleProc(a, b, c);
+    }
+    return;
+  }
   polygonA[0] = *a;
   polygonA[1] = *b;
   polygonA[2] = *c;
   if constexpr (kPerspective) preparePerspective(polygonA);
-  // A triangle inside all four lines passes every pass unchanged: drawn as it is.
-  if (insideView(polygonA[0]) && insideView(polygonA[1]) && insideView(polygonA[2])) {
-    fillerCalls += 1;
-    triangleProc(&polygonA[0], &polygonA[1], &polygonA[2]);
-    return;
-  }
   int count = clipPass<Carry>(RowLine{Side::kAtLeast, viewYMin}, polygonA, 3, polygonB);
   if (count == 0) return;
   count = clipPass<Carry>(RowLine{Side::kAtMost, viewYMax}, polygonB, count, polygonA);

@@ -22,7 +22,33 @@ struct PixelRect {
   int32_t rowMin, rowEnd;
 };
 
-PixelRect viewPixelRect();
+// What a pixel rectangle is computed from: the back buffer and the view rectangle.
+struct ViewPixelRectInputs {
+  const uint16_t* buffer;
+  int32_t width, height;
+  float xMin, xMax, yMin, yMax;
+
+  static ViewPixelRectInputs current() {
+    return {backBuffer, screenWidth, screenHeight, viewXMin, viewXMax, viewYMin, viewYMax};
+  }
+  // Floats equal as numbers (a NaN never is) give equal rectangles.
+  bool operator==(const ViewPixelRectInputs&) const = default;
+};
+
+// The last rectangle and its inputs: every triangle asks, the view seldom changes.
+struct ViewPixelRectCache {
+  ViewPixelRectInputs inputs;
+  PixelRect rect;
+};
+extern ViewPixelRectCache viewPixelRectCache;
+
+// Computes the rectangle of the current view and keeps it in viewPixelRectCache.
+PixelRect refreshViewPixelRect();
+
+inline PixelRect viewPixelRect() {
+  if (ViewPixelRectInputs::current() == viewPixelRectCache.inputs) return viewPixelRectCache.rect;
+  return refreshViewPixelRect();
+}
 
 // First pixel of a row of the back buffer.
 inline uint16_t* backBufferRow(int32_t y) {
@@ -31,13 +57,24 @@ inline uint16_t* backBufferRow(int32_t y) {
 
 // Cuts pixels xs..xs+n-1 (n > 0) to the rectangle's columns. Returns false when nothing is
 // left; skip = pixels cut on the left, count = pixels left.
-inline bool cutSpan(const PixelRect& rect, int32_t xs, int32_t n, int32_t& skip, int32_t& count) {
+inline bool cutSpanPlain(const PixelRect& rect, int32_t xs, int32_t n, int32_t& skip, int32_t& count) {
   const int64_t begin = std::max<int64_t>(xs, rect.colMin);
   const int64_t end = std::min<int64_t>(static_cast<int64_t>(xs) + n, rect.colEnd);
   if (begin >= end) return false;
   skip = static_cast<int32_t>(begin - xs);
   count = static_cast<int32_t>(end - begin);
   return true;
+}
+
+// The same, with the common case first: a span inside the columns (xs >= colMin >= 0 keeps
+// colEnd - xs in range).
+inline bool cutSpan(const PixelRect& rect, int32_t xs, int32_t n, int32_t& skip, int32_t& count) {
+  if (xs >= rect.colMin && n <= rect.colEnd - xs) {
+    skip = 0;
+    count = n;
+    return true;
+  }
+  return cutSpanPlain(rect, xs, n, skip, count);
 }
 
 // Screen coordinates beyond this many pixels cannot come from the polygon routines; such a
@@ -59,13 +96,17 @@ struct AffineEdge {
   // Edge from p to q: slopes, start values stepped to the next integer row; returns its rows.
   int32_t setup(const Vertex& p, const Vertex& q) {
     const float dy = q.sy - p.sy;
-    const float step = std::ceil(p.sy) - p.sy;
-    xSlope = truncToInt(static_cast<float>(truncToInt((q.sx - p.sx) * kFracScale)) / dy);
+    const float step = stepToNextRow(p.sy);
+    // x slope = trunc(trunc(dx x 65536) / dy) and 1 / dy, divided together.
+    const FloatLanes quotients =
+        divideLanes({{static_cast<float>(truncToInt((q.sx - p.sx) * kFracScale)), 1.0f, 1.0f, 1.0f}},
+                    {{dy, dy, 1.0f, 1.0f}});
+    xSlope = truncToInt(quotients.lane[0]);
     x = truncToInt(step * static_cast<float>(xSlope) + static_cast<float>(truncToInt(p.sx * kFracScale)));
     std::array<float, kCount> pa, qa;
     Attrs::read(p, pa.data());
     Attrs::read(q, qa.data());
-    const float inverse = 1.0f / dy;
+    const float inverse = quotients.lane[1];
     for (int i = 0; i < kCount; ++i) {
       slope[i] = truncToInt((qa[i] - pa[i]) * kFracScale * inverse);
       const int32_t start = truncToInt(pa[i] * kFracScale);
@@ -91,9 +132,11 @@ struct PerspEdge {
 
   int32_t setup(const Vertex& p, const Vertex& q) {
     const float dy = q.sy - p.sy;
-    const float step = std::ceil(p.sy) - p.sy;
-    const float inverse = 1.0f / dy;
-    xSlope = (q.sx - p.sx) / dy;
+    const float step = stepToNextRow(p.sy);
+    // dx / dy and 1 / dy, divided together.
+    const FloatLanes quotients = divideLanes({{q.sx - p.sx, 1.0f, 1.0f, 1.0f}}, {{dy, dy, 1.0f, 1.0f}});
+    const float inverse = quotients.lane[1];
+    xSlope = quotients.lane[0];
     uzSlope = (q.spare[0] - p.spare[0]) * inverse;
     vzSlope = (q.spare[1] - p.spare[1]) * inverse;
     izSlope = (q.spare[2] - p.spare[2]) * inverse;

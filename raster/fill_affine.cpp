@@ -32,30 +32,14 @@ PixelRect computeViewPixelRect() {
   return rect;
 }
 
-// What the last rectangle was computed from: every triangle asks, the view seldom changes.
-struct ViewPixelRectInputs {
-  const uint16_t* buffer;
-  int32_t width, height;
-  float xMin, xMax, yMin, yMax;
-
-  static ViewPixelRectInputs current() {
-    return {backBuffer, screenWidth, screenHeight, viewXMin, viewXMax, viewYMin, viewYMax};
-  }
-  // Floats equal as numbers (a NaN never is) give equal rectangles.
-  bool operator==(const ViewPixelRectInputs&) const = default;
-};
-
 }  // namespace
 
-PixelRect viewPixelRect() {
-  static ViewPixelRectInputs lastInputs{};
-  static PixelRect lastRect{0, 0, 0, 0};
-  const ViewPixelRectInputs inputs = ViewPixelRectInputs::current();
-  if (!(inputs == lastInputs)) {
-    lastRect = computeViewPixelRect();
-    lastInputs = inputs;
-  }
-  return lastRect;
+ViewPixelRectCache viewPixelRectCache{};
+
+PixelRect refreshViewPixelRect() {
+  viewPixelRectCache.rect = computeViewPixelRect();
+  viewPixelRectCache.inputs = ViewPixelRectInputs::current();
+  return viewPixelRectCache.rect;
 }
 
 const uint16_t* texels16Of(const Texture* texture) {

@@ -22,13 +22,13 @@ struct PerspGradients {
   void compute(const Edge& left, const Edge& right) {
     const float width = (right.x + right.xSlope) - (left.x + left.xSlope);
     if (width > 0.0f) {
-      gU = ((right.uz - left.uz) + (right.uzSlope - left.uzSlope)) / width;
-      gV = ((right.vz - left.vz) + (right.vzSlope - left.vzSlope)) / width;
-      gI = ((right.iz - left.iz) + (right.izSlope - left.izSlope)) / width;
+      set(divideLanes({{(right.uz - left.uz) + (right.uzSlope - left.uzSlope),
+                        (right.vz - left.vz) + (right.vzSlope - left.vzSlope),
+                        (right.iz - left.iz) + (right.izSlope - left.izSlope), 1.0f}},
+                      {{width, width, width, 1.0f}}));
     } else if (const float firstWidth = right.x - left.x; firstWidth > 0.0f) {
-      gU = (right.uz - left.uz) / firstWidth;
-      gV = (right.vz - left.vz) / firstWidth;
-      gI = (right.iz - left.iz) / firstWidth;
+      set(divideLanes({{right.uz - left.uz, right.vz - left.vz, right.iz - left.iz, 1.0f}},
+                      {{firstWidth, firstWidth, firstWidth, 1.0f}}));
     } else {
       gU = gV = gI = 0.0f;
     }
@@ -36,6 +36,12 @@ struct PerspGradients {
     blockU = kBlock * gU;
     blockV = kBlock * gV;
     blockI = kBlock * gI;
+  }
+
+  void set(const FloatLanes& g) {
+    gU = g.lane[0];
+    gV = g.lane[1];
+    gI = g.lane[2];
   }
 };
 
@@ -49,24 +55,48 @@ struct PerspRowStart {
   float zEnd;                  // 65536 x depth at the end of the first block
 };
 
+// The rest of the row start from ceil(xL): t, the values at the pixel edge and the first block.
 template <class Edge>
-[[gnu::always_inline]] inline PerspRowStart startPerspRow(const Edge& left, const Edge& right, const PerspGradients& g) {
-  PerspRowStart row;
-  const float ceilLeft = std::ceil(left.x);
-  row.xs = truncToInt(ceilLeft);
-  row.count = truncToInt(std::ceil(right.x) - ceilLeft);
-  if (row.count <= 0) return row;
+[[gnu::always_inline]] inline void finishPerspRow(PerspRowStart& row, float ceilLeft, const Edge& left,
+                                                  const PerspGradients& g) {
   const float t = ceilLeft - left.x;
   const float iz0 = g.gI * t + left.iz;
   const float uz0 = g.gU * t + left.uz;
   const float vz0 = g.gV * t + left.vz;
-  const float scale = kFracScale / iz0;
-  row.uStart = roundToInt(uz0 * scale);
-  row.vStart = roundToInt(vz0 * scale);
   row.izEnd = iz0 + g.blockI;
   row.uzEnd = uz0 + g.blockU;
   row.vzEnd = vz0 + g.blockV;
-  row.zEnd = kFracScale / row.izEnd;
+  // 65536 / iz0 and 65536 / izEnd, divided together.
+  const FloatLanes quotients =
+      divideLanes({{kFracScale, kFracScale, 1.0f, 1.0f}}, {{iz0, row.izEnd, 1.0f, 1.0f}});
+  const float scale = quotients.lane[0];
+  row.uStart = roundToInt(uz0 * scale);
+  row.vStart = roundToInt(vz0 * scale);
+  row.zEnd = quotients.lane[1];
+}
+
+// The row start as written above, with the library's ceiling: the reference of startPerspRow.
+template <class Edge>
+PerspRowStart startPerspRowPlain(const Edge& left, const Edge& right, const PerspGradients& g) {
+  PerspRowStart row;
+  const float ceilLeft = std::ceil(left.x);
+  row.xs = truncToInt(ceilLeft);
+  row.count = truncToInt(std::ceil(right.x) - ceilLeft);
+  if (row.count > 0) finishPerspRow(row, ceilLeft, left, g);
+  return row;
+}
+
+// The same with the ceilings from the cuts toward zero where both edges are within +-2^23
+// pixels: there both ceilings and their difference are exact, as integers and as floats.
+template <class Edge>
+[[gnu::always_inline]] inline PerspRowStart startPerspRow(const Edge& left, const Edge& right, const PerspGradients& g) {
+  const int32_t leftCut = truncToInt(left.x);
+  const int32_t rightCut = truncToInt(right.x);
+  if (!hasExactCeiling(leftCut) || !hasExactCeiling(rightCut)) return startPerspRowPlain(left, right, g);
+  PerspRowStart row;
+  row.xs = ceilingFromCut(left.x, leftCut);
+  row.count = ceilingFromCut(right.x, rightCut) - row.xs;
+  if (row.count > 0) finishPerspRow(row, static_cast<float>(row.xs), left, g);
   return row;
 }
 

@@ -57,6 +57,48 @@ inline int32_t roundToInt(float f) {
 #endif
 }
 
+// Ceilings without the library's ceiling, which without SSE 4.1 is a long sequence and the
+// fillers take several a row. For a float f whose cut toward zero `cut` (truncToInt) lies
+// within +-2^23, every integer near f is exact as a float, so ceil(f) = cut, plus one where
+// the cut went down; its float is std::ceil(f) but for the sign of a zero, which no
+// difference ceil(f) - f sees.
+constexpr int32_t kExactCeilingLimit = 1 << 23;
+
+inline bool hasExactCeiling(int32_t cut) {
+  return static_cast<uint32_t>(cut) + static_cast<uint32_t>(kExactCeilingLimit) <
+         2u * static_cast<uint32_t>(kExactCeilingLimit);
+}
+
+inline int32_t ceilingFromCut(float f, int32_t cut) { return cut + (static_cast<float>(cut) < f ? 1 : 0); }
+
+// ceil(f) - f for |f| <= 16384 (screen coordinates the walker accepts): the step of an edge's
+// start values to the next integer row.
+inline float stepToNextRow(float f) { return static_cast<float>(ceilingFromCut(f, truncToInt(f))) - f; }
+inline float stepToNextRowPlain(float f) { return std::ceil(f) - f; }
+
+// Four quotients n[i] / d[i] in one vector division. Each lane is rounded as a division of
+// its own, so every quotient equals the plain one bit for bit (NaN and infinities included);
+// the set-up of an edge, a pass or a row waits for one division instead of two to four.
+struct FloatLanes {
+  float lane[4];
+};
+
+inline FloatLanes divideLanesPlain(const FloatLanes& n, const FloatLanes& d) {
+  return {{n.lane[0] / d.lane[0], n.lane[1] / d.lane[1], n.lane[2] / d.lane[2], n.lane[3] / d.lane[3]}};
+}
+
+inline FloatLanes divideLanes(const FloatLanes& n, const FloatLanes& d) {
+#if defined(__SSE__)
+  // Built and taken apart lane by lane, so the values stay in registers.
+  const __m128 q = _mm_div_ps(_mm_setr_ps(n.lane[0], n.lane[1], n.lane[2], n.lane[3]),
+                              _mm_setr_ps(d.lane[0], d.lane[1], d.lane[2], d.lane[3]));
+  return {{_mm_cvtss_f32(q), _mm_cvtss_f32(_mm_shuffle_ps(q, q, 0x55)), _mm_cvtss_f32(_mm_movehl_ps(q, q)),
+           _mm_cvtss_f32(_mm_shuffle_ps(q, q, 0xFF))}};
+#else
+  return divideLanesPlain(n, d);
+#endif
+}
+
 // Two's complement arithmetic that wraps like the machine's 32-bit registers.
 inline int32_t wrapAdd(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));

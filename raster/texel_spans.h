@@ -94,6 +94,12 @@ inline __m128i loadFour(const uint16_t* p) { return _mm_loadl_epi64(reinterpret_
 inline void storeFour(uint16_t* p, __m128i x) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), x); }
 #endif
 
+// Spans of one to three pixels go without a loop, whose exit the count would mispredict on
+// most rows of a small triangle: three pixels are computed and pixel k goes to place
+// shortPlace(k, count), k where the span has pixel k and 0 where it has not. Written from the
+// last to the first, pixel 0 is written last, so the count chooses places, not branches.
+inline int32_t shortPlace(int32_t k, int32_t count) { return k * static_cast<int32_t>(k < count); }
+
 // The kernels below are always inlined: each has a few callers, and each saves the call and
 // the walk passed through memory. A span of four pixels or more goes in blocks of eight (or
 // one block of four) from its start and, when they do not end where the span ends, one more
@@ -120,8 +126,18 @@ inline void storeFour(uint16_t* p, __m128i x) { _mm_storel_epi64(reinterpret_cas
     storeFour(destination + count - 4, lanes.nextFour());
     return;
   }
-#endif
+  if (count <= 0) return;
+  const uint16_t t0 = walk.next();
+  const uint16_t t1 = walk.next();
+  const uint16_t t2 = walk.next();
+  const int32_t p1 = shortPlace(1, count);
+  const int32_t p2 = shortPlace(2, count);
+  destination[p2] = t2;
+  destination[p1] = t1;
+  destination[0] = t0;
+#else
   for (int32_t i = 0; i < count; ++i) destination[i] = walk.next();
+#endif
 }
 
 // destination[i] = addPixel(destination[i], texel i). The pixels of the last block are read
@@ -151,8 +167,18 @@ inline void storeFour(uint16_t* p, __m128i x) { _mm_storel_epi64(reinterpret_cas
     storeFour(last, addPixels8(lastBefore, lanes.nextFour()));
     return;
   }
-#endif
+  if (count <= 0) return;
+  const int32_t p1 = shortPlace(1, count);
+  const int32_t p2 = shortPlace(2, count);
+  const uint16_t r0 = addPixel(destination[0], walk.next());
+  const uint16_t r1 = addPixel(destination[p1], walk.next());
+  const uint16_t r2 = addPixel(destination[p2], walk.next());
+  destination[p2] = r2;
+  destination[p1] = r1;
+  destination[0] = r0;
+#else
   for (int32_t i = 0; i < count; ++i) destination[i] = addPixel(destination[i], walk.next());
+#endif
 }
 
 // destination[i] = addPixel(texel i, environment texel i); nothing is read from the
@@ -187,11 +213,24 @@ inline void storeFour(uint16_t* p, __m128i x) { _mm_storel_epi64(reinterpret_cas
     storeFour(destination + count - 4, addPixels8(lastTexels, second.nextFour()));
     return;
   }
-#endif
+  if (count <= 0) return;
+  const uint16_t t0 = texture.next();
+  const uint16_t r0 = addPixel(t0, environment.next());
+  const uint16_t t1 = texture.next();
+  const uint16_t r1 = addPixel(t1, environment.next());
+  const uint16_t t2 = texture.next();
+  const uint16_t r2 = addPixel(t2, environment.next());
+  const int32_t p1 = shortPlace(1, count);
+  const int32_t p2 = shortPlace(2, count);
+  destination[p2] = r2;
+  destination[p1] = r1;
+  destination[0] = r0;
+#else
   for (int32_t i = 0; i < count; ++i) {
     const uint16_t texel = texture.next();
     destination[i] = addPixel(texel, environment.next());
   }
+#endif
 }
 
 }  // namespace vrk

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "raster/edge_walker.h"
 #include "raster/persp_rows.h"
 #include "raster/raster_math.h"
 #include "raster/span.h"
@@ -272,6 +273,49 @@ TEST_F(SpanTest, OneBlockPerspectiveRowsMatchSpanPersp) {
   }
 }
 
+// The row start with the ceilings from the cuts against the one with the library's ceiling,
+// field for field: edges on the screen, near whole pixels, far off it, huge and NaN.
+TEST(PerspRowStartTest, MatchesTheLibraryCeilingReference) {
+  std::mt19937 rng(33);
+  std::uniform_real_distribution<float> screen(-40.0f, 360.0f), value(-2.0f, 2.0f), gradient(-0.01f, 0.01f);
+  const float wild[] = {9e6f, -9e6f, 3e9f, -3e9f, 8388608.0f, -8388608.0f, 8388607.5f, NAN, INFINITY};
+  const auto bitsOf = [](float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+  };
+  for (int i = 0; i < 300000; ++i) {
+    PerspEdge<false> left{}, right{};
+    left.x = screen(rng);
+    right.x = screen(rng);
+    if (i % 3 == 1) left.x = std::round(left.x * 2.0f) * 0.5f;
+    if (i % 5 == 2) right.x = std::round(right.x);
+    if (i % 50 == 7) left.x = wild[i % 9];
+    if (i % 50 == 19) right.x = wild[(i / 50) % 9];
+    left.uz = value(rng);
+    left.vz = value(rng);
+    left.iz = 0.5f + value(rng) * 0.2f;
+    PerspGradients g{};
+    g.gU = gradient(rng);
+    g.gV = gradient(rng);
+    g.gI = gradient(rng) * 0.01f;
+    g.blockU = 16.0f * g.gU;
+    g.blockV = 16.0f * g.gV;
+    g.blockI = 16.0f * g.gI;
+    const PerspRowStart fast = startPerspRow(left, right, g);
+    const PerspRowStart plain = startPerspRowPlain(left, right, g);
+    ASSERT_EQ(fast.xs, plain.xs) << left.x << " " << right.x;
+    ASSERT_EQ(fast.count, plain.count) << left.x << " " << right.x;
+    if (plain.count <= 0) continue;
+    ASSERT_EQ(fast.uStart, plain.uStart);
+    ASSERT_EQ(fast.vStart, plain.vStart);
+    ASSERT_EQ(bitsOf(fast.uzEnd), bitsOf(plain.uzEnd));
+    ASSERT_EQ(bitsOf(fast.vzEnd), bitsOf(plain.vzEnd));
+    ASSERT_EQ(bitsOf(fast.izEnd), bitsOf(plain.izEnd));
+    ASSERT_EQ(bitsOf(fast.zEnd), bitsOf(plain.zEnd));
+  }
+}
+
 TEST_F(SpanTest, TexelCoordinatesWrapAt256) {
   paintTexture(textures.slot(0), [](int u, int v) { return u + 256 * (v & 0x7F); });
   struct Case {
@@ -373,6 +417,78 @@ TEST(RasterMath, OneInstructionConversionsMatchThePlainOnes) {
     if (i % 2) f = static_cast<float>(static_cast<int32_t>(bits) >> (bits % 24)) * 0.5f;  // halves and ties
     ASSERT_EQ(roundToInt(f), roundToIntPlain(f)) << bits;
     ASSERT_EQ(truncToInt(f), truncToIntPlain(f)) << bits;
+  }
+}
+
+// The step to the next row from the cut toward zero against the library's ceiling, bit for
+// bit, over the screen coordinates the walker accepts: whole numbers, halves, zeros of both
+// signs, values just off whole numbers and random ones.
+TEST(RasterMath, StepToNextRowMatchesTheLibraryCeiling) {
+  std::mt19937 rng(5);
+  const auto bitsOf = [](float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+  };
+  const float edges[] = {-0.0f, 0.0f, -0.5f, 0.5f, -1.0f, 1.0f, -1.5f, 16384.0f, -16384.0f,
+                         0x1.fffffep-1f, -0x1.fffffep-1f, 1e-40f, -1e-40f, 16383.999f, -16383.999f};
+  for (float f : edges) EXPECT_EQ(bitsOf(stepToNextRow(f)), bitsOf(stepToNextRowPlain(f))) << f;
+  std::uniform_real_distribution<float> coordinate(-16384.0f, 16384.0f);
+  for (int i = 0; i < 1000000; ++i) {
+    float f = coordinate(rng);
+    if (i % 3 == 1) f = std::round(f * 4.0f) * 0.25f;
+    if (i % 4 == 3) f = std::nextafter(f, (i & 4) ? INFINITY : -INFINITY);
+    ASSERT_EQ(bitsOf(stepToNextRow(f)), bitsOf(stepToNextRowPlain(f))) << f;
+  }
+}
+
+// Spans cut to the view's columns against the plain cut: inside, across either side, outside,
+// and at the ends of the 32-bit range.
+TEST(RasterMath, SpanCutMatchesThePlainCut) {
+  std::mt19937 rng(12);
+  std::uniform_int_distribution<int32_t> column(-400, 800), length(1, 700);
+  const int32_t wild[] = {INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX - 5, -65536, 65535};
+  for (int i = 0; i < 300000; ++i) {
+    const int32_t colMin = std::uniform_int_distribution<int32_t>(0, 330)(rng);
+    const PixelRect rect{colMin, colMin + std::uniform_int_distribution<int32_t>(0, 330)(rng), 0, 240};
+    int32_t xs = column(rng), n = length(rng);
+    if (i % 20 == 3) xs = wild[i % 6];
+    if (i % 20 == 11) n = std::max(1, wild[(i / 20) % 6]);
+    int32_t skip = -7, count = -7, plainSkip = -7, plainCount = -7;
+    const bool kept = cutSpan(rect, xs, n, skip, count);
+    ASSERT_EQ(kept, cutSpanPlain(rect, xs, n, plainSkip, plainCount)) << xs << " " << n;
+    if (!kept) continue;
+    ASSERT_EQ(skip, plainSkip) << xs << " " << n;
+    ASSERT_EQ(count, plainCount) << xs << " " << n;
+  }
+}
+
+// The vector quotients against four plain divisions, bit for bit: random bit patterns (NaN,
+// infinities, zeros of both signs, subnormals) and ordinary screen-sized values.
+TEST(RasterMath, VectorQuotientsMatchThePlainDivisions) {
+  std::mt19937 rng(91);
+  const auto bitsOf = [](float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+  };
+  const auto randomFloat = [&](int i) {
+    const uint32_t bits = static_cast<uint32_t>(rng());
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    if (i % 3 == 1) f = static_cast<float>(static_cast<int32_t>(bits) >> 12) / 256.0f;
+    if (i % 7 == 2) f = 0.0f;
+    return f;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    FloatLanes n, d;
+    for (int k = 0; k < 4; ++k) {
+      n.lane[k] = randomFloat(i + k);
+      d.lane[k] = randomFloat(i + 2 * k + 1);
+    }
+    const FloatLanes fast = divideLanes(n, d);
+    const FloatLanes plain = divideLanesPlain(n, d);
+    for (int k = 0; k < 4; ++k) ASSERT_EQ(bitsOf(fast.lane[k]), bitsOf(plain.lane[k])) << n.lane[k] << " / " << d.lane[k];
   }
 }
 
