@@ -1,9 +1,9 @@
 // The span loops: fetch, look up, store, step.
 #include "raster/span.h"
 
-#include <cstring>
 
 #include "raster/raster_math.h"
+#include "raster/texel_spans.h"
 #include "video/pixel_kernels.h"
 
 namespace vrk {
@@ -52,16 +52,10 @@ struct TexelStepper {
   }
 };
 
-constexpr int kAddBlock = 8;  // texels fetched before one eight-pixel add
-
-// The texels of the last kAddBlock pixels of a span whose whole blocks are done, block
-// holding the last of them: its final kAddBlock - fresh texels, then fresh new ones.
-// Rewrites block in place and returns it.
-const uint16_t* lastEightTexels(uint16_t (&block)[kAddBlock], int32_t fresh, TexelStepper& stepper) {
-  const int kept = kAddBlock - fresh;
-  for (int k = 0; k < kept; ++k) block[k] = block[fresh + k];
-  for (int k = kept; k < kAddBlock; ++k) block[k] = stepper.next();
-  return block;
+// The walk of a span's texels, for the kernels the row walkers inline.
+TexelWalk texelWalkOf(const TextureSpan& span) {
+  return {span.texels, static_cast<uint32_t>(span.u), static_cast<uint32_t>(span.v), static_cast<uint32_t>(span.du),
+          static_cast<uint32_t>(span.dv)};
 }
 
 }  // namespace
@@ -71,28 +65,7 @@ void spanTextureAddPlain(const TextureSpan& span) {
   for (int32_t i = 0; i < span.count; ++i) span.destination[i] = addPixel(span.destination[i], texture.next());
 }
 
-void spanTextureAdd(const TextureSpan& span) {
-  TexelStepper texture(span);
-  uint16_t* destination = span.destination;
-  const int32_t count = span.count;
-  if (count < kAddBlock) {
-    for (int32_t i = 0; i < count; ++i) destination[i] = addPixel(destination[i], texture.next());
-    return;
-  }
-  // The last eight pixels as they are before any is written: the pixels past the whole
-  // blocks are added as one more block that ends where the span ends.
-  uint16_t tail[kAddBlock];
-  std::memcpy(tail, destination + count - kAddBlock, sizeof tail);
-  uint16_t block[kAddBlock];
-  int32_t i = 0;
-  for (; i + kAddBlock <= count; i += kAddBlock) {
-    for (uint16_t& texel : block) texel = texture.next();
-    addEightPixels(destination + i, block);
-  }
-  if (i == count) return;
-  addEightPixels(tail, lastEightTexels(block, count - i, texture));
-  std::memcpy(destination + count - kAddBlock, tail, sizeof tail);
-}
+void spanTextureAdd(const TextureSpan& span) { addTexels(span.destination, span.count, texelWalkOf(span)); }
 
 void spanTextureAddEnvPlain(const TextureSpan& texture, const TextureSpan& environment) {
   TexelStepper first(texture);
@@ -101,29 +74,7 @@ void spanTextureAddEnvPlain(const TextureSpan& texture, const TextureSpan& envir
 }
 
 void spanTextureAddEnv(const TextureSpan& texture, const TextureSpan& environment) {
-  TexelStepper first(texture);
-  TexelStepper second(environment);
-  uint16_t* destination = texture.destination;
-  const int32_t count = texture.count;
-  if (count < kAddBlock) {
-    for (int32_t i = 0; i < count; ++i) destination[i] = addPixel(first.next(), second.next());
-    return;
-  }
-  // Nothing is read from the destination: the pixels past the whole blocks are written as
-  // one more block that ends where the span ends.
-  uint16_t firstBlock[kAddBlock], secondBlock[kAddBlock];
-  int32_t i = 0;
-  for (; i + kAddBlock <= count; i += kAddBlock) {
-    for (uint16_t& texel : firstBlock) texel = first.next();
-    for (uint16_t& texel : secondBlock) texel = second.next();
-    std::memcpy(destination + i, firstBlock, sizeof firstBlock);
-    addEightPixels(destination + i, secondBlock);
-  }
-  if (i == count) return;
-  uint16_t* end = destination + count - kAddBlock;
-  const int32_t fresh = count - i;
-  std::memcpy(end, lastEightTexels(firstBlock, fresh, first), sizeof firstBlock);
-  addEightPixels(end, lastEightTexels(secondBlock, fresh, second));
+  copyTexelsPlusEnvironment(texture.destination, texture.count, texelWalkOf(texture), texelWalkOf(environment));
 }
 
 void spanTextureMask(const TextureSpan& span) {

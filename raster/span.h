@@ -52,7 +52,8 @@ struct PerspSpan {
 void spanFill(uint16_t* destination, int32_t count, uint16_t colour);
 // destination[i] = texel(u, v); u += du; v += dv.
 void spanTexture(const TextureSpan& span);
-// destination[i] = addPixel(destination[i], texel(u, v)): the texture added in one pass.
+// destination[i] = addPixel(destination[i], texel(u, v)): the texture added in one pass
+// (the kernel of raster/texel_spans.h that the row walkers inline, for a span block).
 void spanTextureAdd(const TextureSpan& span);
 void spanTextureAddPlain(const TextureSpan& span);  // reference of spanTextureAdd
 // destination[i] = addPixel(texel(u, v), environment texel(u2, v2)); destination and count
