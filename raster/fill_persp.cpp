@@ -34,31 +34,38 @@ struct PerspRows {
     int32_t skip, count;
     if (!cutSpan(rect, row.xs, row.count, skip, count)) return;
     uint16_t* destination = backBufferRow(y) + row.xs + skip;
-    // Short spans, one block, are drawn here without the block loop; the additive ones are
-    // added as they are fetched, as additiveSpan would add them (nothing while drawing is
-    // skipped).
-    if (kWork != PerspWork::kMask && skip + count <= kPerspBlock) {
-      const TexelWalk walk = oneBlockTexelWalk(perspSpan.texels, row, skip);
-      if constexpr (kWork == PerspWork::kCopy) {
-        copyTexels(destination, count, walk);
-      } else if (!drawingSkipped) {
-        addTexels(destination, count, walk);
+    // The copied and added spans are drawn here, the added ones added as they are fetched,
+    // as additiveSpan would add them (nothing while drawing is skipped). Short spans, one
+    // block, go without the block loop.
+    if constexpr (kWork != PerspWork::kMask) {
+      if (kWork == PerspWork::kAdd && drawingSkipped) return;
+      if (skip + count <= kPerspBlock) {
+        drawTexels(destination, count, oneBlockTexelWalk(perspSpan.texels, row, skip));
+      } else {
+        walkPerspRowBlocks(perspSpan.texels, row, gradients, skip, count,
+                           [destination](int32_t offset, int32_t pixels, const TexelWalk& walk) {
+                             // Whole blocks with their length known to the kernel.
+                             if (pixels == kPerspBlock) {
+                               drawTexels(destination + offset, kPerspBlock, walk);
+                             } else {
+                               drawTexels(destination + offset, pixels, walk);
+                             }
+                           });
       }
       return;
     }
     setPerspSpan(row, gradients, perspSpan);
     perspSpan.count = skip + count;
     perspSpan.skip = skip;
+    perspSpan.destination = destination;
+    spanPerspMask(perspSpan);
+  }
+
+  [[gnu::always_inline]] static void drawTexels(uint16_t* destination, int32_t count, const TexelWalk& walk) {
     if constexpr (kWork == PerspWork::kCopy) {
-      perspSpan.destination = destination;
-      spanPersp(perspSpan);
-    } else if constexpr (kWork == PerspWork::kAdd) {
-      perspSpan.destination = lineBuffer16;
-      spanPersp(perspSpan);
-      additiveSpan(destination, lineBuffer16, count);
+      copyTexels(destination, count, walk);
     } else {
-      perspSpan.destination = destination;
-      spanPerspMask(perspSpan);
+      addTexels(destination, count, walk);
     }
   }
 };

@@ -135,4 +135,43 @@ inline TexelWalk oneBlockTexelWalk(const uint16_t* texels, const PerspRowStart& 
   return start.advanced(skip);
 }
 
+// The blocks of a row's span of skip + count pixels as spanPersp steps them: the texel
+// coordinates exact at each block end (one division per block, done before the block's
+// pixels), linear inside a block. Each block, without the skipped pixels, goes to
+// draw(offset, pixels, walk): offset from the first drawn pixel, walk at that pixel.
+template <class DrawBlock>
+[[gnu::always_inline]] inline void walkPerspRowBlocks(const uint16_t* texels, const PerspRowStart& row,
+                                                      const PerspGradients& g, int32_t skip, int32_t count,
+                                                      DrawBlock&& draw) {
+  uint32_t uStart = static_cast<uint32_t>(row.uStart);
+  uint32_t vStart = static_cast<uint32_t>(row.vStart);
+  float uz = row.uzEnd;
+  float vz = row.vzEnd;
+  float iz = row.izEnd;
+  float z = row.zEnd;
+  int32_t offset = -skip;  // of the block's first pixel
+  int32_t remaining = skip + count;
+  while (remaining > 0) {
+    const int32_t block = remaining >= kPerspBlock ? kPerspBlock : remaining;
+    remaining -= block;
+    const int32_t uEnd = roundToInt(uz * z);
+    const int32_t vEnd = roundToInt(vz * z);
+    const uint32_t du = static_cast<uint32_t>(wrapSub(uEnd, static_cast<int32_t>(uStart)) >> kPerspBlockShift);
+    const uint32_t dv = static_cast<uint32_t>(wrapSub(vEnd, static_cast<int32_t>(vStart)) >> kPerspBlockShift);
+    uz += g.blockU;
+    vz += g.blockV;
+    iz += g.blockI;
+    // The last block's division would only serve a following block.
+    if (remaining > 0) z = kFracScale / iz;
+    if (offset >= 0) {
+      draw(offset, block, TexelWalk{texels, uStart, vStart, du, dv});
+    } else if (offset + block > 0) {
+      draw(0, offset + block, TexelWalk{texels, uStart, vStart, du, dv}.advanced(-offset));
+    }
+    uStart = static_cast<uint32_t>(uEnd);
+    vStart = static_cast<uint32_t>(vEnd);
+    offset += block;
+  }
+}
+
 }  // namespace vrk

@@ -232,26 +232,38 @@ TEST_F(SpanTest, PerspectiveSpansMatchThePlainReference) {
   }
 }
 
-// The one-block path of the perspective row walkers against spanPersp (copy) and spanPersp
-// then additiveSpan (add), over random rows of up to one block with random cuts.
-TEST_F(SpanTest, OneBlockPerspectiveRowsMatchSpanPersp) {
+// The row walkers' perspective paths against spanPersp (copy) and spanPersp then additiveSpan
+// (add), over random rows with random cuts: the one-block path on rows of up to one block,
+// the block walk on rows of any length (one block, whole blocks, a short last block).
+TEST_F(SpanTest, PerspectiveRowsMatchSpanPersp) {
   std::uniform_real_distribution<float> texel(-300.0f, 600.0f), depth(1.0f, 50.0f), ramp(-0.05f, 0.05f);
-  std::vector<uint16_t> picture(kPerspBlock), out(kPerspBlock), expected(kPerspBlock), line(kPerspBlock);
-  for (int round = 0; round < 3000; ++round) {
+  constexpr int kLongest = 20 * kPerspBlock;
+  std::vector<uint16_t> picture(kLongest), out(kLongest), expected(kLongest), line(kLongest);
+  // The block walk's pixels, each block drawn by `draw` where the walk puts it.
+  const auto walkBlocks = [&](const PerspRowStart& row, const PerspGradients& g, int32_t skip, int32_t count,
+                              auto draw) {
+    walkPerspRowBlocks(texels(), row, g, skip, count, [&](int32_t offset, int32_t pixels, const TexelWalk& walk) {
+      ASSERT_GE(offset, 0);
+      ASSERT_LE(offset + pixels, count);
+      draw(out.data() + offset, pixels, walk);
+    });
+  };
+  for (int round = 0; round < 6000; ++round) {
+    const bool oneBlock = round % 2 == 0;
     const float iz0 = 1.0f / depth(rng);
     PerspGradients g{};
     g.blockI = 16.0f * ramp(rng) * iz0 * 0.01f;
     g.blockU = 16.0f * ramp(rng) * 10.0f * iz0;
     g.blockV = 16.0f * ramp(rng) * 10.0f * iz0;
     PerspRowStart row{};
-    row.count = anyCount(kPerspBlock);
+    row.count = oneBlock ? anyCount(kPerspBlock) : round % 8 == 1 ? kPerspBlock * anyCount(20) : anyCount(kLongest);
     row.uStart = roundToInt(texel(rng) * 65536.0f);
     row.vStart = roundToInt(texel(rng) * 65536.0f);
     row.izEnd = iz0 + g.blockI;
     row.uzEnd = texel(rng) * iz0 + g.blockU;
     row.vzEnd = texel(rng) * iz0 + g.blockV;
     row.zEnd = 65536.0f / row.izEnd;
-    const int32_t skip = std::uniform_int_distribution<int32_t>(0, row.count - 1)(rng);
+    const int32_t skip = round % 4 < 2 ? std::uniform_int_distribution<int32_t>(0, row.count - 1)(rng) : 0;
     const int32_t count = row.count - skip;
     PerspSpan s{};
     s.texels = texels();
@@ -260,16 +272,25 @@ TEST_F(SpanTest, OneBlockPerspectiveRowsMatchSpanPersp) {
     s.skip = skip;
     s.destination = expected.data();
     spanPersp(s);
-    copyTexels(out.data(), count, oneBlockTexelWalk(texels(), row, skip));
-    ASSERT_TRUE(std::equal(out.begin(), out.begin() + count, expected.begin())) << "copy, round " << round;
+    if (oneBlock) {
+      copyTexels(out.data(), count, oneBlockTexelWalk(texels(), row, skip));
+      ASSERT_TRUE(std::equal(out.begin(), out.begin() + count, expected.begin())) << "copy, round " << round;
+    }
+    walkBlocks(row, g, skip, count, [](uint16_t* d, int32_t n, const TexelWalk& w) { copyTexels(d, n, w); });
+    ASSERT_TRUE(std::equal(out.begin(), out.begin() + count, expected.begin())) << "block copy, round " << round;
     for (uint16_t& p : picture) p = static_cast<uint16_t>(rng());
     expected = picture;
-    out = picture;
     s.destination = line.data();
     spanPersp(s);
     additiveSpan(expected.data(), line.data(), count);
-    addTexels(out.data(), count, oneBlockTexelWalk(texels(), row, skip));
-    ASSERT_EQ(out, expected) << "add, round " << round;
+    if (oneBlock) {
+      out = picture;
+      addTexels(out.data(), count, oneBlockTexelWalk(texels(), row, skip));
+      ASSERT_EQ(out, expected) << "add, round " << round;
+    }
+    out = picture;
+    walkBlocks(row, g, skip, count, [](uint16_t* d, int32_t n, const TexelWalk& w) { addTexels(d, n, w); });
+    ASSERT_EQ(out, expected) << "block add, round " << round;
   }
 }
 
