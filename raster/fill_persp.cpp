@@ -42,15 +42,17 @@ struct PerspRows {
       if (skip + count <= kPerspBlock) {
         drawTexels(destination, count, oneBlockTexelWalk(perspSpan.texels, row, skip));
       } else {
-        walkPerspRowBlocks(perspSpan.texels, row, gradients, skip, count,
-                           [destination](int32_t offset, int32_t pixels, const TexelWalk& walk) {
-                             // Whole blocks with their length known to the kernel.
-                             if (pixels == kPerspBlock) {
-                               drawTexels(destination + offset, kPerspBlock, walk);
-                             } else {
-                               drawTexels(destination + offset, pixels, walk);
-                             }
-                           });
+        // Whole blocks with their length known to the kernel; inlined, as a call per block
+        // would cost a good part of a block.
+        const auto drawBlock = [destination](int32_t offset, int32_t pixels,
+                                             const TexelWalk& walk) __attribute__((always_inline)) {
+          if (pixels == kPerspBlock) {
+            drawTexels(destination + offset, kPerspBlock, walk);
+          } else {
+            drawTexels(destination + offset, pixels, walk);
+          }
+        };
+        walkPerspRowBlocks(perspSpan.texels, row, gradients, skip, count, drawBlock);
       }
       return;
     }
