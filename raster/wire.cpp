@@ -760,10 +760,22 @@ void drawSteepEdgeRows(const IntLine& middle) {
   // Touches of the four columns from c - 1 as 16-bit lanes.
   auto touch = [](int32_t lane) { return uint64_t{1} << (16 * lane); };
   const uint64_t middleAndRight = touch(1) + touch(2);
+  // Every row is touched once, so the rows go in pairs through one eight-lane update: the
+  // first of a pair waits in waiting until the second comes.
+  __m128i* waiting = nullptr;
+  uint64_t waitingTouches = 0;
   auto addFour = [&](int32_t y, int32_t c, uint64_t touches) {
     auto* pixels = reinterpret_cast<__m128i*>(backBufferRow(y) + c - 1);
-    const __m128i count = _mm_cvtsi64_si128(static_cast<long long>(touches));
-    _mm_storel_epi64(pixels, addTouches(_mm_loadl_epi64(pixels), count, intensity));
+    if (!waiting) {
+      waiting = pixels;
+      waitingTouches = touches;
+      return;
+    }
+    const __m128i count = _mm_set_epi64x(static_cast<long long>(touches), static_cast<long long>(waitingTouches));
+    const __m128i sum = addTouches(_mm_unpacklo_epi64(_mm_loadl_epi64(waiting), _mm_loadl_epi64(pixels)), count, intensity);
+    _mm_storel_epi64(waiting, sum);
+    _mm_storel_epi64(pixels, _mm_unpackhi_epi64(sum, sum));
+    waiting = nullptr;
   };
   const bool downward = middle.y1 >= middle.y0;
   bool walked = false;
@@ -785,6 +797,10 @@ void drawSteepEdgeRows(const IntLine& middle) {
     addFour(lastRow + 1, previous, touch(1));
   } else {
     addFour(lastRow, previous, middleAndRight);
+  }
+  if (waiting) {
+    const __m128i count = _mm_cvtsi64_si128(static_cast<long long>(waitingTouches));
+    _mm_storel_epi64(waiting, addTouches(_mm_loadl_epi64(waiting), count, intensity));
   }
 #else
   drawEdgeRows(middle);
