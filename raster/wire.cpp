@@ -342,6 +342,30 @@ void walkLine(const PixelRect& rect, int32_t x0, int32_t y0, int32_t x1, int32_t
     });
     return;
   }
+#if defined(__SSE2__)
+  if (!kChecked && vectorRuns(width, intensity)) {
+    // Every step of the walk reaches another pixel, so the pixels go four at a time through
+    // one update, the last few one by one.
+    const __m128i add = _mm_set1_epi16(static_cast<short>(intensity));
+    const __m128i once = _mm_set1_epi16(1);
+    uint16_t* pixels[4];
+    int waiting = 0;
+    bresenham(x0, y0, x1, y1, [&](int32_t x, int32_t y) {
+      pixels[waiting++] = backBufferRow(y) + x;
+      if (waiting < 4) return;
+      waiting = 0;
+      const __m128i four = _mm_setr_epi16(static_cast<short>(*pixels[0]), static_cast<short>(*pixels[1]),
+                                          static_cast<short>(*pixels[2]), static_cast<short>(*pixels[3]), 0, 0, 0, 0);
+      const __m128i sum = addTouches(four, once, add);
+      *pixels[0] = static_cast<uint16_t>(_mm_extract_epi16(sum, 0));
+      *pixels[1] = static_cast<uint16_t>(_mm_extract_epi16(sum, 1));
+      *pixels[2] = static_cast<uint16_t>(_mm_extract_epi16(sum, 2));
+      *pixels[3] = static_cast<uint16_t>(_mm_extract_epi16(sum, 3));
+    });
+    for (int i = 0; i < waiting; ++i) *pixels[i] = addLineIntensity(*pixels[i], intensity);
+    return;
+  }
+#endif
   bresenham(x0, y0, x1, y1, [&](int32_t x, int32_t y) {
     if constexpr (kChecked) {
       touchPixel(rect, x, y);
