@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "raster/clip.h"
@@ -305,7 +306,10 @@ TEST_P(ThickLineViews, MatchesThreeSeparateStrokes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, ThickLineViews,
-                         ::testing::Values(PixelRect{7, 300, 5, 220}, PixelRect{0, 320, 0, 240}));
+                         ::testing::Values(PixelRect{7, 300, 5, 220}, PixelRect{0, 320, 0, 240}),
+                         [](const ::testing::TestParamInfo<PixelRect>& view) {
+                           return view.param.colMin == 0 ? std::string("WholePicture") : std::string("SmallerView");
+                         });
 
 TEST_F(WireTest, FogWireframeOfAQuadrangleDrawsThreeEdges) {
   fogDistance = 10.0f;
