@@ -342,6 +342,30 @@ void walkLine(const PixelRect& rect, int32_t x0, int32_t y0, int32_t x1, int32_t
     });
     return;
   }
+#if defined(__SSE2__)
+  if (!kChecked && vectorRuns(width, intensity)) {
+    // Every step of the walk reaches another pixel, so the pixels go four at a time through
+    // one update, the last few one by one.
+    const __m128i add = _mm_set1_epi16(static_cast<short>(intensity));
+    const __m128i once = _mm_set1_epi16(1);
+    uint16_t* pixels[4];
+    int waiting = 0;
+    bresenham(x0, y0, x1, y1, [&](int32_t x, int32_t y) {
+      pixels[waiting++] = backBufferRow(y) + x;
+      if (waiting < 4) return;
+      waiting = 0;
+      const __m128i four = _mm_setr_epi16(static_cast<short>(*pixels[0]), static_cast<short>(*pixels[1]),
+                                          static_cast<short>(*pixels[2]), static_cast<short>(*pixels[3]), 0, 0, 0, 0);
+      const __m128i sum = addTouches(four, once, add);
+      *pixels[0] = static_cast<uint16_t>(_mm_extract_epi16(sum, 0));
+      *pixels[1] = static_cast<uint16_t>(_mm_extract_epi16(sum, 1));
+      *pixels[2] = static_cast<uint16_t>(_mm_extract_epi16(sum, 2));
+      *pixels[3] = static_cast<uint16_t>(_mm_extract_epi16(sum, 3));
+    });
+    for (int i = 0; i < waiting; ++i) *pixels[i] = addLineIntensity(*pixels[i], intensity);
+    return;
+  }
+#endif
   bresenham(x0, y0, x1, y1, [&](int32_t x, int32_t y) {
     if constexpr (kChecked) {
       touchPixel(rect, x, y);
@@ -460,10 +484,81 @@ inline void broadcastLanes(__m128i v, __m128i* out) {
   if constexpr (kCount > 3) out[3] = broadcastLane<3>(v);
 }
 
+// One row of strokeRowsVector: the runs of the kCount strokes from lanes 0 to 3 of first and
+// last, already cut to the row's columns.
+template <int kCount>
+inline void addStrokeRow(uint16_t* row, int32_t width, __m128i first, __m128i last, int32_t intensity) {
+  // The columns of the row that a run reaches: lo..hi (only lanes 0 to 3 hold strokes).
+  __m128i lo = _mm_min_epi16(first, _mm_shufflelo_epi16(first, _MM_SHUFFLE(2, 3, 0, 1)));
+  lo = _mm_min_epi16(lo, _mm_shufflelo_epi16(lo, _MM_SHUFFLE(1, 0, 3, 2)));
+  __m128i hi = _mm_max_epi16(last, _mm_shufflelo_epi16(last, _MM_SHUFFLE(2, 3, 0, 1)));
+  hi = _mm_max_epi16(hi, _mm_shufflelo_epi16(hi, _MM_SHUFFLE(1, 0, 3, 2)));
+  const __m128i one = _mm_set1_epi16(1);
+  __m128i befores[kCount], afters[kCount];
+  broadcastLanes<kCount>(_mm_sub_epi16(first, one), befores);
+  broadcastLanes<kCount>(_mm_add_epi16(last, one), afters);
+  addTouchBlocks<kCount>(row, width, static_cast<int16_t>(_mm_extract_epi16(lo, 0)),
+                         static_cast<int16_t>(_mm_extract_epi16(hi, 0)), befores, afters, intensity);
+}
+
+// Lane kLane of each half of v (lanes 0 to 3 and 4 to 7) in all four lanes of that half.
+template <int kLane>
+inline __m128i broadcastHalves(__m128i v) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, kLane * 0x55), kLane * 0x55);
+}
+
+// Two rows of strokeRowsVector at once, the runs of the upper row in lanes 0 to 3 of first and
+// last and those of the lower row in lanes 4 to 7. When the runs of each row fit four columns
+// from the row's leftmost one, the two windows of four pixels go through one eight-lane update;
+// otherwise the rows are drawn one after the other.
+template <int kCount>
+inline void addStrokeRowPair(uint16_t* upper, uint16_t* lower, int32_t width, __m128i first, __m128i last,
+                             int32_t intensity) {
+  // The leftmost and rightmost columns of each row, in all four lanes of its half.
+  __m128i lo = broadcastHalves<0>(first), hi = broadcastHalves<0>(last);
+  if constexpr (kCount > 1) {
+    lo = _mm_min_epi16(lo, broadcastHalves<1>(first));
+    hi = _mm_max_epi16(hi, broadcastHalves<1>(last));
+  }
+  if constexpr (kCount > 2) {
+    lo = _mm_min_epi16(lo, broadcastHalves<2>(first));
+    hi = _mm_max_epi16(hi, broadcastHalves<2>(last));
+  }
+  if constexpr (kCount > 3) {
+    lo = _mm_min_epi16(lo, broadcastHalves<3>(first));
+    hi = _mm_max_epi16(hi, broadcastHalves<3>(last));
+  }
+  const int32_t upperLo = static_cast<int16_t>(_mm_extract_epi16(lo, 0));
+  const int32_t lowerLo = static_cast<int16_t>(_mm_extract_epi16(lo, 4));
+  const uint32_t upperSpan = static_cast<uint32_t>(static_cast<int16_t>(_mm_extract_epi16(hi, 0)) - upperLo);
+  const uint32_t lowerSpan = static_cast<uint32_t>(static_cast<int16_t>(_mm_extract_epi16(hi, 4)) - lowerLo);
+  if ((upperSpan | lowerSpan) >= 4 || std::max(upperLo, lowerLo) + 4 > width) {
+    addStrokeRow<kCount>(upper, width, first, last, intensity);
+    addStrokeRow<kCount>(lower, width, _mm_srli_si128(first, 8), _mm_srli_si128(last, 8), intensity);
+    return;
+  }
+  const __m128i column = _mm_add_epi16(lo, _mm_setr_epi16(0, 1, 2, 3, 0, 1, 2, 3));
+  const __m128i one = _mm_set1_epi16(1);
+  const __m128i before = _mm_sub_epi16(first, one);
+  const __m128i after = _mm_add_epi16(last, one);
+  auto inside = [&](__m128i b, __m128i a) { return _mm_and_si128(_mm_cmpgt_epi16(column, b), _mm_cmpgt_epi16(a, column)); };
+  __m128i touches = _mm_sub_epi16(_mm_setzero_si128(), inside(broadcastHalves<0>(before), broadcastHalves<0>(after)));
+  if constexpr (kCount > 1) touches = _mm_sub_epi16(touches, inside(broadcastHalves<1>(before), broadcastHalves<1>(after)));
+  if constexpr (kCount > 2) touches = _mm_sub_epi16(touches, inside(broadcastHalves<2>(before), broadcastHalves<2>(after)));
+  if constexpr (kCount > 3) touches = _mm_sub_epi16(touches, inside(broadcastHalves<3>(before), broadcastHalves<3>(after)));
+  auto* upperPixels = reinterpret_cast<__m128i*>(upper + upperLo);
+  auto* lowerPixels = reinterpret_cast<__m128i*>(lower + lowerLo);
+  const __m128i pixels = _mm_unpacklo_epi64(_mm_loadl_epi64(upperPixels), _mm_loadl_epi64(lowerPixels));
+  const __m128i sum = addTouches(pixels, touches, _mm_set1_epi16(static_cast<short>(intensity)));
+  _mm_storel_epi64(upperPixels, sum);
+  _mm_storel_epi64(lowerPixels, _mm_unpackhi_epi64(sum, sum));
+}
+
 // strokeRows with up to four strokes in the lanes of SSE registers: the same float steps and
 // truncations (a value out of the 32-bit range truncates to kInvalidInt either way), the columns
 // then held as 16-bit lanes (saturated, which the cut to rect's columns does not notice). Lanes
-// past kCount repeat the first stroke and are not drawn.
+// past kCount repeat the first stroke and are not drawn. Rows go two at a time, the upper row's
+// strokes in lanes 0 to 3 and the lower row's in lanes 4 to 7.
 template <int kCount>
 void strokeRowsVector(const PixelRect& rect, const Stroke* strokes, int32_t y, int32_t rows) {
   static_assert(kCount <= 4);
@@ -480,34 +575,32 @@ void strokeRowsVector(const PixelRect& rect, const Stroke* strokes, int32_t y, i
   }
   __m128 x = _mm_loadu_ps(xs);
   const __m128 slope = _mm_loadu_ps(slopes);
-  const __m128i zero = _mm_setzero_si128();
-  __m128i before = _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(previous)), zero);
-  const __m128i swapped = _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(leftward)), zero);
+  // The columns reached on the row above, in lanes 0 to 3.
+  __m128i above = _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(previous)), _mm_setzero_si128());
+  const __m128i leftwardLanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leftward));
+  const __m128i swapped = _mm_packs_epi32(leftwardLanes, leftwardLanes);
   const __m128i colMin = _mm_set1_epi16(static_cast<short>(rect.colMin));
   const __m128i colLast = _mm_set1_epi16(static_cast<short>(rect.colEnd - 1));
-  const __m128i one = _mm_set1_epi16(1);
-  for (int32_t r = 0; r < rows && y + r < rect.rowEnd; ++r) {
-    const __m128i current = _mm_packs_epi32(_mm_cvttps_epi32(x), zero);
-    x = _mm_add_ps(x, slope);
+  const int32_t end = std::min(rows, rect.rowEnd - y);  // rows walked
+  for (int32_t r = 0; r < end; r += 2) {
+    const __m128 next = _mm_add_ps(x, slope);
+    const __m128i current = _mm_packs_epi32(_mm_cvttps_epi32(x), _mm_cvttps_epi32(next));
+    x = _mm_add_ps(next, slope);
+    const __m128i before = _mm_unpacklo_epi64(above, current);
+    above = _mm_unpackhi_epi64(current, current);
     // A rightward stroke's run goes from the previous column to the current one, a leftward
     // stroke's the other way.
     const __m128i swap = _mm_and_si128(_mm_xor_si128(before, current), swapped);
     const __m128i first = _mm_max_epi16(_mm_xor_si128(before, swap), colMin);
     const __m128i last = _mm_min_epi16(_mm_xor_si128(current, swap), colLast);
-    before = current;
-    if (y + r < rect.rowMin) continue;
-    // The columns of the row that a run reaches: lo..hi (only lanes 0 to 3 hold strokes).
-    __m128i lo = _mm_min_epi16(first, _mm_shufflelo_epi16(first, _MM_SHUFFLE(2, 3, 0, 1)));
-    lo = _mm_min_epi16(lo, _mm_shufflelo_epi16(lo, _MM_SHUFFLE(1, 0, 3, 2)));
-    __m128i hi = _mm_max_epi16(last, _mm_shufflelo_epi16(last, _MM_SHUFFLE(2, 3, 0, 1)));
-    hi = _mm_max_epi16(hi, _mm_shufflelo_epi16(hi, _MM_SHUFFLE(1, 0, 3, 2)));
-    const __m128i outsideFirst = _mm_sub_epi16(first, one);
-    const __m128i outsideLast = _mm_add_epi16(last, one);
-    __m128i befores[kCount], afters[kCount];
-    broadcastLanes<kCount>(outsideFirst, befores);
-    broadcastLanes<kCount>(outsideLast, afters);
-    addTouchBlocks<kCount>(backBufferRow(y + r), width, static_cast<int16_t>(_mm_extract_epi16(lo, 0)),
-                           static_cast<int16_t>(_mm_extract_epi16(hi, 0)), befores, afters, intensity);
+    if (r + 1 < end && y + r >= rect.rowMin) {
+      addStrokeRowPair<kCount>(backBufferRow(y + r), backBufferRow(y + r + 1), width, first, last, intensity);
+      continue;
+    }
+    if (y + r >= rect.rowMin) addStrokeRow<kCount>(backBufferRow(y + r), width, first, last, intensity);
+    if (r + 1 < end && y + r + 1 >= rect.rowMin) {
+      addStrokeRow<kCount>(backBufferRow(y + r + 1), width, _mm_srli_si128(first, 8), _mm_srli_si128(last, 8), intensity);
+    }
   }
 }
 #endif
@@ -691,10 +784,22 @@ void drawSteepEdgeRows(const IntLine& middle) {
   // Touches of the four columns from c - 1 as 16-bit lanes.
   auto touch = [](int32_t lane) { return uint64_t{1} << (16 * lane); };
   const uint64_t middleAndRight = touch(1) + touch(2);
+  // Every row is touched once, so the rows go in pairs through one eight-lane update: the
+  // first of a pair waits in waiting until the second comes.
+  __m128i* waiting = nullptr;
+  uint64_t waitingTouches = 0;
   auto addFour = [&](int32_t y, int32_t c, uint64_t touches) {
     auto* pixels = reinterpret_cast<__m128i*>(backBufferRow(y) + c - 1);
-    const __m128i count = _mm_cvtsi64_si128(static_cast<long long>(touches));
-    _mm_storel_epi64(pixels, addTouches(_mm_loadl_epi64(pixels), count, intensity));
+    if (!waiting) {
+      waiting = pixels;
+      waitingTouches = touches;
+      return;
+    }
+    const __m128i count = _mm_set_epi64x(static_cast<long long>(touches), static_cast<long long>(waitingTouches));
+    const __m128i sum = addTouches(_mm_unpacklo_epi64(_mm_loadl_epi64(waiting), _mm_loadl_epi64(pixels)), count, intensity);
+    _mm_storel_epi64(waiting, sum);
+    _mm_storel_epi64(pixels, _mm_unpackhi_epi64(sum, sum));
+    waiting = nullptr;
   };
   const bool downward = middle.y1 >= middle.y0;
   bool walked = false;
@@ -716,6 +821,10 @@ void drawSteepEdgeRows(const IntLine& middle) {
     addFour(lastRow + 1, previous, touch(1));
   } else {
     addFour(lastRow, previous, middleAndRight);
+  }
+  if (waiting) {
+    const __m128i count = _mm_cvtsi64_si128(static_cast<long long>(waitingTouches));
+    _mm_storel_epi64(waiting, addTouches(_mm_loadl_epi64(waiting), count, intensity));
   }
 #else
   drawEdgeRows(middle);

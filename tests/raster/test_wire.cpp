@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "raster/clip.h"
@@ -267,14 +268,17 @@ TEST_F(WireTest, FogWireframeDrawsOpenPolylines) {
 }
 
 // The three strokes walked together against one stroke after the other: random segments in
-// and around a smaller view, short and long, steep and flat, several offsets.
-TEST_F(WireTest, ThickLineMatchesThreeSeparateStrokes) {
+// and around a smaller view and the whole picture (rows reaching its last columns), short and
+// long, steep and flat, several offsets.
+class ThickLineViews : public WireTest, public ::testing::WithParamInterface<PixelRect> {};
+
+TEST_P(ThickLineViews, MatchesThreeSeparateStrokes) {
   std::mt19937 rng(13);
   std::uniform_real_distribution<float> coordinate(-40, 360), nearby(-3, 3);
-  viewXMin = 7;
-  viewYMin = 5;
-  viewXMax = 300;
-  viewYMax = 220;
+  viewXMin = static_cast<float>(GetParam().colMin);
+  viewYMin = static_cast<float>(GetParam().rowMin);
+  viewXMax = static_cast<float>(GetParam().colEnd);
+  viewYMax = static_cast<float>(GetParam().rowEnd);
   // Intensities at and beyond the saturation of one touch; pictures with bit 15 set as well.
   const int32_t intensities[] = {5, 0, 31, 40, 1};
   const float offsets[] = {0.2f, 0.0f, 0.7f, 2.5f};
@@ -300,6 +304,12 @@ TEST_F(WireTest, ThickLineMatchesThreeSeparateStrokes) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Views, ThickLineViews,
+                         ::testing::Values(PixelRect{7, 300, 5, 220}, PixelRect{0, 320, 0, 240}),
+                         [](const ::testing::TestParamInfo<PixelRect>& view) {
+                           return view.param.colMin == 0 ? std::string("WholePicture") : std::string("SmallerView");
+                         });
 
 TEST_F(WireTest, FogWireframeOfAQuadrangleDrawsThreeEdges) {
   fogDistance = 10.0f;
