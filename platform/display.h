@@ -41,6 +41,9 @@ class Display {
   // The window's size when not fullscreen, as a whole multiple of 320x240, and whether it
   // is fullscreen now; false without a window.
   virtual bool windowState(int& /*scale*/, bool& /*fullscreen*/) const { return false; }
+  // The refresh rate of the screen the window is on, in millihertz; 0 when unknown (no
+  // window, or the system does not say).
+  virtual int refreshMillihertz() const { return 0; }
 };
 
 // A display without a window: keeps the last frame in memory (display_headless.cpp).

@@ -77,6 +77,13 @@ class SdlDisplay : public Display {
     return true;
   }
 
+  int refreshMillihertz() const override {
+    SDL_DisplayMode mode;
+    const int index = SDL_GetWindowDisplayIndex(window_);
+    if (index < 0 || SDL_GetCurrentDisplayMode(index, &mode) != 0 || mode.refresh_rate <= 0) return 0;
+    return mode.refresh_rate * 1000;
+  }
+
   unsigned takeViewerRequests() override {
     const unsigned requests = requests_;
     requests_ = 0;
