@@ -1,6 +1,10 @@
 // The SDL audio output: the device's thread pulls frames from the sound kit.
 #include <SDL.h>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
+
 #include "platform/page_hooks.h"
 #include "platform/sdl_backends.h"
 
@@ -71,11 +75,29 @@ bool SdlAudioDevice::open(std::string& error) {
   return true;
 }
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// ALSA, which SDL loads for its ALSA driver, prints its own lines on stderr when no sound
+// card answers; the reason reaches the program's one line through SDL's error instead.
+// The library stays loaded, so the handler holds when SDL opens it.
+void quietenAlsa() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!alsa) return;
+  auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (setHandler) setHandler(ignoreAlsaMessage);
+#endif
+}
+
 }  // namespace
 
 std::unique_ptr<AudioDevice> createSdlAudioDevice(int rate, AudioRender render, std::string& error) {
   // The program's own handlers stop the run on SIGINT and SIGTERM, in every mode alike.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  quietenAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = SDL_GetError();
     return nullptr;

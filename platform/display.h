@@ -13,8 +13,9 @@
 namespace vrk {
 
 struct KeyEvent {
-  ScanCode key;  // set-1 make code of the key
-  bool down;     // true on press, false on release
+  ScanCode key;                // set-1 make code of the key
+  bool down;                   // true on press, false on release
+  int64_t ageNanoseconds = 0;  // how long before it was polled the key changed (0: just then)
 };
 
 constexpr unsigned kViewerScreenshot = 1;  // save the frame in the window

@@ -47,6 +47,8 @@ class SdlDisplay : public Display {
   }
 
   void pollEvents(std::vector<KeyEvent>& events, bool& closeRequested) override {
+    const size_t first = events.size();
+    std::vector<Uint32> stamps;  // when SDL took each key event from the system (ms)
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       if (event.type == SDL_QUIT ||
@@ -63,7 +65,14 @@ class SdlDisplay : public Display {
         if (down && !event.key.repeat && code == SDL_SCANCODE_PAUSE) requests_ |= kViewerPause;
         if (altEnter || event.key.repeat || code == SDL_SCANCODE_F12 || code == SDL_SCANCODE_PAUSE) continue;
         events.push_back({scanCodeFromUsbUsage(static_cast<int>(code)), down});
+        stamps.push_back(event.key.timestamp);
       }
+    }
+    // Each event's age, so that the press's length is the key's and not the frame's.
+    const Uint32 polledAt = SDL_GetTicks();
+    for (size_t i = 0; i < stamps.size(); ++i) {
+      const Uint32 age = polledAt - stamps[i];
+      events[first + i].ageNanoseconds = age < 0x80000000u ? int64_t{age} * 1'000'000 : 0;
     }
   }
 
@@ -121,14 +130,18 @@ bool needsDisplayServer() {
   return false;
 }
 
+// Where SDL reaches the screen through a display server (X11, Wayland), without one it
+// would only find its offscreen driver, after printing its own complaints. Elsewhere
+// (Windows) the screen is always there.
+bool displayServerMissing() {
+  return needsDisplayServer() && !SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") &&
+         !SDL_getenv("WAYLAND_DISPLAY");
+}
+
 }  // namespace
 
 std::unique_ptr<Display> createSdlDisplay(int scale, bool fullscreen, bool vsync, std::string& error) {
-  // Where SDL reaches the screen through a display server (X11, Wayland), without one it
-  // would only find its offscreen driver, after printing its own complaints; say it once
-  // instead. Elsewhere (Windows) the screen is always there.
-  if (needsDisplayServer() && !SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") &&
-      !SDL_getenv("WAYLAND_DISPLAY")) {
+  if (displayServerMissing()) {
     error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return nullptr;
   }
@@ -164,6 +177,19 @@ std::unique_ptr<Display> createSdlDisplay(int scale, bool fullscreen, bool vsync
     return nullptr;
   }
   return std::make_unique<SdlDisplay>(window, renderer, scale, fullscreen);
+}
+
+std::string sdlScreenText() {
+  if (displayServerMissing()) return "";
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return "";
+  std::string text;
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
+    text = "screen " + std::to_string(mode.refresh_rate) + " Hz (" + SDL_GetCurrentVideoDriver() + ")";
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return text;
 }
 
 std::string sdlLibraryVersion() {

@@ -21,10 +21,14 @@ namespace {
 // Escape as the show sees it (see platformPartStarting): one press, and whether the part
 // that starts now sees it.
 struct EscapeLatch {
-  bool down = false;       // the key (or a hold) is down, seen by the show or not
-  int64_t downSince = 0;   // tick the press began
-  bool endedPart = false;  // a part ended while this press was down
-  bool masked = false;     // the part running sees the key up until the press is held or over
+  bool down = false;            // the key (or a hold) is down, seen by the show or not
+  int64_t downSince = 0;        // virtual clock: tick the press began
+  int64_t downAt = 0;           // real clock: when the key went down (ns)
+  int64_t eventDownAt = -1;     // when the key event just read went down (ns), -1 none
+  int64_t framesAtPress = 0;    // frames presented when the press was read
+  bool releasePending = false;  // let go before a frame was shown with it: up after the next
+  bool endedPart = false;       // a part ended while this press was down
+  bool masked = false;          // the part running sees the key up until the press is held or over
 };
 
 struct PlatformState {
@@ -37,6 +41,7 @@ struct PlatformState {
   bool retraceSincePresent = false;        // a waitRetrace delivered this frame's tick
   int64_t ticksAtPresent = 0;              // ticks when the last frame was presented
   int64_t nextTick = 0;                    // real clock: when the next tick falls due (ns)
+  int64_t lookedAt = 0;                    // real clock: when the keyboard was last read (ns)
   bool keyboardInstalled = false;          // keyState is written only while installed
   bool closeRequested = false;             // the window was closed: Escape stays held
   std::vector<KeyEvent> pendingEvents;     // key transitions for the set-up screen
@@ -71,22 +76,57 @@ void unmaskEscape() {
   if (gPlatform.escape.masked) keyState[kKeyEscape] = 1;
 }
 
-// After them: notes a new press of Escape, ends the mask when the press is over or has been
-// held kEscapeTapTicks (or the window closed), and hides the key while the mask lasts.
+// Whether the press of Escape going on is held, no longer a tap: on the real clock by the
+// time from its key event to the last look at the keyboard (the key was still down then),
+// so slow frames and the ticks they deliver at once do not lengthen it; on the virtual
+// clock by the ticks it has been down, this one included.
+bool escapePressHeld() {
+  const EscapeLatch& escape = gPlatform.escape;
+  if (gPlatform.options.clock == ClockKind::Real) return gPlatform.lookedAt - escape.downAt >= kEscapeHoldNanoseconds;
+  return gPlatform.ticks - escape.downSince + 1 >= kEscapeHoldTicks;
+}
+
+// After them: notes a new press of Escape, ends the mask when the press is over or held
+// (or the window closed), and hides the key while the mask lasts.
 void latchEscape() {
   if (!gPlatform.keyboardInstalled) return;
   EscapeLatch& escape = gPlatform.escape;
   const bool down = keyState[kKeyEscape] != 0;
   if (down && !escape.down) {
     escape.downSince = gPlatform.ticks;
+    escape.downAt = escape.eventDownAt >= 0 ? escape.eventDownAt : gPlatform.lookedAt;
     escape.endedPart = false;
   }
+  escape.eventDownAt = -1;
   escape.down = down;
-  if (escape.masked &&
-      (!down || gPlatform.ticks - escape.downSince >= kEscapeTapTicks || gPlatform.closeRequested)) {
-    escape.masked = false;
-  }
+  if (escape.masked && (!down || escapePressHeld() || gPlatform.closeRequested)) escape.masked = false;
   if (escape.masked) keyState[kKeyEscape] = 0;
+}
+
+// A press and its release read before any frame was shown with the key down (a tap shorter
+// than a slow frame, both read by one look at the keyboard) would never be seen by the
+// show's test of Escape after the frame: the release waits until a frame has been shown.
+// True when the event was kept back.
+bool holdBackEscapeRelease(const KeyEvent& event) {
+  EscapeLatch& escape = gPlatform.escape;
+  if (event.key.code != kKeyEscape) return false;
+  if (event.down) {
+    escape.eventDownAt = gPlatform.lookedAt - event.ageNanoseconds;
+    escape.framesAtPress = gPlatform.framesPresented;
+    escape.releasePending = false;
+    return false;
+  }
+  if (keyState[kKeyEscape] == 0 || gPlatform.framesPresented != escape.framesAtPress) return false;
+  escape.releasePending = true;
+  return true;
+}
+
+// The release kept back, once a frame was shown with the key down (or the part ended).
+void releaseEscapeIfShown(bool partEnded) {
+  EscapeLatch& escape = gPlatform.escape;
+  if (!escape.releasePending || (!partEnded && gPlatform.framesPresented == escape.framesAtPress)) return;
+  escape.releasePending = false;
+  applyKeyTransition(ScanCode{static_cast<uint8_t>(kKeyEscape), false}, false);
 }
 
 // Scripted holds at the current tick: into keyState while the keyboard is installed,
@@ -234,6 +274,7 @@ void configurePlatform(const PlatformOptions& options, std::unique_ptr<Display> 
   gPlatform.retraceSincePresent = false;
   gPlatform.ticksAtPresent = 0;
   gPlatform.nextTick = now() + tickPeriod();
+  gPlatform.lookedAt = now();
   gPlatform.keyboardInstalled = false;
   gPlatform.closeRequested = false;
   gPlatform.pendingEvents.clear();
@@ -271,12 +312,14 @@ void pumpInput() {
   std::vector<KeyEvent> events;
   pollDisplay(events);
   waitWhilePaused(events);
+  if (gPlatform.options.clock == ClockKind::Real) gPlatform.lookedAt = now();
   unmaskEscape();
+  if (gPlatform.keyboardInstalled) releaseEscapeIfShown(false);
   for (const KeyEvent& event : events) {
-    if (gPlatform.keyboardInstalled) {
-      applyKeyTransition(event.key, event.down);
-    } else {
+    if (!gPlatform.keyboardInstalled) {
       gPlatform.pendingEvents.push_back(event);
+    } else if (!holdBackEscapeRelease(event)) {
+      applyKeyTransition(event.key, event.down);
     }
   }
   applyHolds();
@@ -288,13 +331,13 @@ void platformPartStarting() {
   unmaskEscape();
   latchEscape();
   EscapeLatch& escape = gPlatform.escape;
-  escape.masked = escape.down && escape.endedPart && gPlatform.ticks - escape.downSince < kEscapeTapTicks &&
-                  !gPlatform.closeRequested;
+  escape.masked = escape.down && escape.endedPart && !escapePressHeld() && !gPlatform.closeRequested;
   if (escape.masked) keyState[kKeyEscape] = 0;
 }
 
 void platformPartEnded() {
   unmaskEscape();
+  releaseEscapeIfShown(true);
   latchEscape();
   if (gPlatform.escape.down) gPlatform.escape.endedPart = true;
 }
@@ -346,6 +389,10 @@ void platformPresent(const uint8_t* pixels, int width, int height, int bpp) {
   if (gPlatform.suspended) return;
   ++gPlatform.framesPresented;
   platformDisplay().present(pixels, width, height, bpp);
+  // A slower machine, for trying the show on one: the frame costs this much more.
+  if (gPlatform.options.frameCostNanoseconds > 0 && !onVirtualClock()) {
+    gPlatform.time->sleepUntil(now() + gPlatform.options.frameCostNanoseconds);
+  }
   pageNotePresent(gPlatform.ticks);
   if (platformDisplay().interactive()) {
     gPlatform.shownFrame.assign(pixels, pixels + static_cast<size_t>(width) * height * 2);

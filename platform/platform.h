@@ -48,6 +48,7 @@ struct PlatformOptions {
   std::string frameHashFile;             // non-empty: log "tick hash" of each presented frame
   std::vector<KeyHold> holds;            // scripted key states
   int64_t showEndTick = 0;               // expected last tick, for the capture's progress line
+  int64_t frameCostNanoseconds = 0;      // real clock: every frame presented takes this much longer
 };
 
 // Where a capture goes: the frames presented, each with its tick, and the music rendered
@@ -146,10 +147,12 @@ void restartTickClock();
 
 // Escape ends the part being played. A tap ends only that part: the parts that start while
 // the same press goes on see Escape up (keyState[kKeyEscape] stays 0) until it is released,
-// or, once it has been down kEscapeTapTicks, see it down, so a held key still skips on
-// through the show. The same in ticks on both clocks, so a --hold gives what a person's
-// press of that length gives.
-constexpr int64_t kEscapeTapTicks = 18;  // a quarter of a second at 70 ticks per second, rounded up
+// or, once it has been down a quarter of a second, see it down, so a held key still skips
+// on through the show. On the real clock the press's length is real time, from when the key
+// went down to the last look at the keyboard, whatever the frames cost; on the virtual clock
+// it is counted in ticks, so a --hold of kEscapeHoldTicks ticks or more is a held key.
+constexpr int64_t kEscapeHoldNanoseconds = 250'000'000;  // a quarter of a second
+constexpr int64_t kEscapeHoldTicks = 18;  // 257 ms at 70 ticks per second: 17 ticks (243 ms) are a tap
 // The show calls these as each run step starts and ends: a press that was down when a part
 // ended is masked from the parts that start while it is a tap.
 void platformPartStarting();

@@ -21,5 +21,8 @@ std::unique_ptr<AudioDevice> createSdlAudioDevice(int rate, AudioRender render, 
 
 // "SDL X" as loaded (and as built, where that differs), for --version.
 std::string sdlLibraryVersion();
+// "screen 60 Hz (x11)": the refresh rate of the first screen where a display is reachable
+// and SDL knows it, for --version; empty otherwise.
+std::string sdlScreenText();
 
 }  // namespace vrk

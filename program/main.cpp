@@ -21,6 +21,7 @@
 #include "program/program.h"
 #include "program/show.h"
 #include "program/show_state.h"
+#include "runtime/debug_overlay.h"
 #include "video/remaster.h"
 
 // The data folder of an installed program (the build gives it; none by default).
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
   }
   if (modern.help || modern.version) {
     const std::string text =
-        modern.help ? modernHelpText() : versionText("vrk", {sdlLibraryVersion(), videoCaptureLibraryVersion()});
+        modern.help ? modernHelpText() : versionText("vrk", {sdlLibraryVersion(), sdlScreenText(), videoCaptureLibraryVersion()});
     std::fputs(text.c_str(), stdout);
     return 0;
   }
@@ -157,9 +158,11 @@ int main(int argc, char** argv) {
   platform.virtualTicksPerFile = kVirtualTicksPerFile;
   platform.holds = modern.holds;
   platform.frameHashFile = modern.frameHashFile;
+  platform.frameCostNanoseconds = int64_t{modern.frameCostMs} * 1'000'000;
   resetShowState();
   setRemasterScale(modern.remaster);
   configurePlatform(platform, std::move(display));
+  screenRefreshRate = platformDisplay().refreshMillihertz();
   setCaptureSink(std::move(sink));
   setAudioDeviceFactory(createSdlAudioDevice);
   installFatalCleanup();

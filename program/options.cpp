@@ -101,8 +101,22 @@ const OptionRow kOptions[] = {
        o.part = v;
        return true;
      }},
-    {"--vsync", nullptr, "the window waits for the screen's refresh on each frame",
-     [](ModernOptions& o, const std::string&, std::string&) { return o.vsync = true; }},
+    {"--no-vsync", nullptr, "the window shows each frame at once instead of at the screen's\n"
+     "next refresh (may tear; the default waits, so nothing tears)",
+     [](ModernOptions& o, const std::string&, std::string&) { return !(o.vsync = false); }},
+    {"--vsync", nullptr, nullptr, [](ModernOptions& o, const std::string&, std::string&) { return o.vsync = true; }},
+    {"--frame-cost", "MS", "every frame takes MS milliseconds longer (0 to 1000), to try\n"
+     "the show in a window as a slower machine plays it",
+     [](ModernOptions& o, const std::string& v, std::string& e) {
+       char* end = nullptr;
+       const long ms = std::strtol(v.c_str(), &end, 10);
+       if (v.empty() || *end != '\0' || ms < 0 || ms > 1000) {
+         e = "--frame-cost needs a whole number of milliseconds from 0 to 1000";
+         return false;
+       }
+       o.frameCostMs = static_cast<int>(ms);
+       return true;
+     }},
     {"--frame-hashes", "FILE", "write \"tick hash\" of every presented frame to FILE",
      [](ModernOptions& o, const std::string& v, std::string&) {
        o.frameHashFile = v;

@@ -27,7 +27,8 @@ struct ModernOptions {
   std::string stepTimesFile;     // --step-times FILE
   bool listParts = false;        // --list-parts
   std::string part;              // --part NAME or NUMBER: start the show at that part
-  bool vsync = false;            // --vsync: the window waits for the screen's refresh
+  bool vsync = true;             // the window waits for the screen's refresh (--no-vsync: not)
+  int frameCostMs = 0;           // --frame-cost MS: every frame presented takes MS ms longer
   std::string shots;             // --shots DIR: where F12 saves the frame shown
   bool quiet = false;            // --quiet: the loaders' progress lines stay off the console
   bool help = false;             // --help or --help-all

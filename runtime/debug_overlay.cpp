@@ -15,6 +15,7 @@ namespace vrk {
 
 uint8_t* debugFont = nullptr;
 int fontLoaded = 0;
+int screenRefreshRate = 0;
 
 namespace {
 constexpr const char* kFontFileName = "vrkdata\\font4x7.raw";
@@ -110,6 +111,12 @@ void drawDebugOverlay() {
   drawText(0, 2, line);
   std::snprintf(line, sizeof line, "mem %d ", static_cast<int>(allocatedMemory));
   drawText(0, 3, line);
+  // In a window, the screen's refresh beside the ticks per frame: frames are shown at most
+  // that often.
+  if (screenRefreshRate > 0) {
+    std::snprintf(line, sizeof line, "screen %d Hz ", (screenRefreshRate + 500) / 1000);
+    drawText(0, 4, line);
+  }
   vblCount = 0;
 
   char number[40];
@@ -139,6 +146,7 @@ void resetDebugOverlay() {
   std::free(debugFont);
   debugFont = nullptr;
   fontLoaded = 0;
+  screenRefreshRate = 0;
 }
 
 }  // namespace vrk

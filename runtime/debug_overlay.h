@@ -18,6 +18,7 @@ constexpr uint8_t kFontInk = 250;        // file byte value of an ink pixel
 
 extern uint8_t* debugFont;  // kFontBytes: 1 ink, 0 background; allocated by loadDebugFont
 extern int fontLoaded;      // 1 when debugFont holds the font
+extern int screenRefreshRate;  // millihertz of the screen the frames are shown on; 0 unknown (headless)
 
 // Loads "vrkdata\font4x7.raw"; without it the overlay only prints "hop".
 void loadDebugFont();

@@ -175,7 +175,7 @@ TEST(Clock, RealClockPresentsAtMostOnceATick) {
 
 // A press of Escape that ended a part (tick 10) and goes on when the next part starts (tick
 // 11): that part sees the key up while the press is a tap, and sees it from the press's
-// kEscapeTapTicks-th tick when it is held. A press that went down between the parts ended none.
+// kEscapeHoldTicks-th tick when it is held. A press that went down between the parts ended none.
 TEST(Keyboard, EscapeTapEndsOnePartAHeldKeySkipsOn) {
   constexpr int64_t kPress = 10;
   const struct {
@@ -187,9 +187,10 @@ TEST(Keyboard, EscapeTapEndsOnePartAHeldKeySkipsOn) {
       {"one-tick tap", {kKeyEscape, kPress, kPress}, true, -1},
       {"five-tick tap", {kKeyEscape, kPress, kPress + 4}, true, -1},
       {"fifteen-tick tap", {kKeyEscape, kPress, kPress + 14}, true, -1},
-      {"last tick of a tap", {kKeyEscape, kPress, kPress + kEscapeTapTicks - 1}, true, -1},
-      {"two-second hold", {kKeyEscape, kPress, kPress + 139}, true, kPress + kEscapeTapTicks},
-      {"held to the end", {kKeyEscape, kPress, -1}, true, kPress + kEscapeTapTicks},
+      {"last tick of a tap", {kKeyEscape, kPress, kPress + kEscapeHoldTicks - 2}, true, -1},
+      {"shortest hold", {kKeyEscape, kPress, kPress + kEscapeHoldTicks - 1}, true, kPress + kEscapeHoldTicks - 1},
+      {"two-second hold", {kKeyEscape, kPress, kPress + 139}, true, kPress + kEscapeHoldTicks - 1},
+      {"held to the end", {kKeyEscape, kPress, -1}, true, kPress + kEscapeHoldTicks - 1},
       {"pressed between the parts", {kKeyEscape, kPress + 1, kPress + 2}, false, kPress + 1},
   };
   for (const auto& c : cases) {
@@ -218,7 +219,8 @@ TEST(Keyboard, EscapeTapEndsOnePartAHeldKeySkipsOn) {
     platformPartEnded();
     platformWaitRetrace();
     platformPartStarting();
-    const bool held = c.hold.to < 0 || c.hold.to - c.hold.from + 1 > kEscapeTapTicks;
+    const bool held =
+        c.hold.to < 0 || (c.hold.to > seen && c.hold.to - c.hold.from + 1 >= kEscapeHoldTicks);  // down, and no tap
     EXPECT_EQ(keyState[kKeyEscape], held ? 1 : 0);
   }
   resetPlatform();

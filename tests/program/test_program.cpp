@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -199,6 +200,22 @@ TEST(Program, HeadlessRunWithATapEndsAfterTheScroller) {
   EXPECT_LT(runTicks[0], 100);  // the intro, until the tap
   EXPECT_GT(runTicks[1], 100);  // the rings play on
   EXPECT_EQ(total, kHeadlessEscapeTick);
+}
+
+// In a window with SDL's ALSA output, on a machine without a sound card the audio
+// library's own complaints stay off the terminal: one line of the program's says so (where
+// a card answers, no line at all).
+TEST(Program, NoSoundCardIsOneLine) {
+  test::TempDir dir;
+  const RunResult run = test::runProgram(
+      "/usr/bin/env",
+      {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=alsa", test::vrkProgramPath().string(), "--data",
+       test::generatedDataDir().string(), "--quiet", "--hold", "enter@0-3", "--hold", kSkipShow},
+      dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.out.ends_with(kBanner));
+  EXPECT_EQ(run.err.find("ALSA lib"), std::string::npos) << run.err;
+  EXPECT_LE(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }
 
 TEST(Program, FatalReportsTextStreamAndStatus) {

@@ -262,7 +262,7 @@ TEST_F(ShowClock, EscapeTapEndsOnePartAHeldKeySkipsOn) {
     EXPECT_LE(spans[part].end - press, 1);
     for (++part; part < spans.size() && spans[part].start < press + kHoldTicks; ++part) {
       SCOPED_TRACE(showParts()[part].name);
-      EXPECT_LE(spans[part].end - std::max(spans[part].start, press + kEscapeTapTicks), 1);
+      EXPECT_LE(spans[part].end - std::max(spans[part].start, press + kEscapeHoldTicks - 1), 1);
     }
     EXPECT_GT(part, tapped.front() + 2);  // several parts skipped
     // With loads this fast a whole block goes by while the key is down.
@@ -270,6 +270,114 @@ TEST_F(ShowClock, EscapeTapEndsOnePartAHeldKeySkipsOn) {
       EXPECT_TRUE(endsOnItsOwn(spans[part], alone[part])) << showParts()[part].name;
     }
     TearDown();
+  }
+}
+
+// A window whose Escape goes down and up at given times of the run's real clock. Like a
+// window system that hands key events over only when asked, each event reads as just
+// happened, so a press and its release that both fall within one slow frame arrive together.
+class EscapeAtTimes : public HeadlessDisplay {
+ public:
+  explicit EscapeAtTimes(std::vector<std::pair<int64_t, bool>> changes) : changes_(std::move(changes)) {}
+  void pollEvents(std::vector<KeyEvent>& events, bool&) override {
+    const int64_t now = platformOptions().realTime->nowNanoseconds();
+    while (next_ < changes_.size() && changes_[next_].first <= now) {
+      events.push_back({ScanCode{static_cast<uint8_t>(kKeyEscape), false}, changes_[next_].second});
+      ++next_;
+    }
+  }
+
+ private:
+  std::vector<std::pair<int64_t, bool>> changes_;
+  size_t next_ = 0;
+};
+
+// A part's first and last moment on the real clock.
+struct PartTimes {
+  int64_t start, end;
+};
+
+// runParts, also noting when each part starts and ends on the clock.
+std::vector<PartSpan> runPartsTimed(size_t parts, FakeTime& time, std::vector<PartTimes>& times) {
+  int count = 0;
+  const ShowStep* steps = showSequence(count);
+  std::vector<PartSpan> spans;
+  times.clear();
+  for (int i = 0; i < count && spans.size() < parts; ++i) {
+    const bool run = steps[i].kind == StepKind::Run;
+    drawingSkipped = run;
+    const int64_t start = platformTicks();
+    const int64_t startTime = time.nowNanoseconds();
+    runShowStep(steps[i]);
+    drawingSkipped = false;
+    if (run) {
+      spans.push_back({start, platformTicks()});
+      times.push_back({startTime, time.nowNanoseconds()});
+    }
+  }
+  return spans;
+}
+
+// A window on a slow machine: every frame costs 14, 100 or 300 ms, so the ticks of a frame
+// arrive together after it. Taps of 50, 120 and 240 ms (real time, however many ticks the
+// frames deliver meanwhile) in the middle of three parts end those parts within a frame and
+// no other part; a two-second hold ends the part and then each part that starts once the
+// press is a quarter of a second old, until it is let go.
+TEST_F(ShowClock, EscapeTapEndsOnePartWhateverTheFramesCost) {
+  constexpr int64_t kFileCost = 2 * kMillisecond;
+  constexpr int64_t kTickNs = 1'000'000'000'000LL / kDefaultRefreshRate;
+  const std::vector<size_t> tapped = {partIndex("logos"), partIndex("cquche scene"), partIndex("mixi picture")};
+  const size_t parts = tapped.back() + 2;
+
+  for (const int64_t frameMs : {14, 100, 300}) {
+    SCOPED_TRACE("frames of " + std::to_string(frameMs) + " ms");
+    const int64_t frameTicks = frameMs * kMillisecond / kTickNs + 1;
+    auto run = [&](std::vector<std::pair<int64_t, bool>> changes, std::vector<PartTimes>& times) {
+      PlatformOptions options;
+      options.clock = ClockKind::Real;
+      options.frameCostNanoseconds = frameMs * kMillisecond;
+      start(options, std::make_unique<EscapeAtTimes>(std::move(changes)), kFileCost);
+      std::vector<PartSpan> spans = runPartsTimed(parts, *time_, times);
+      TearDown();
+      return spans;
+    };
+    std::vector<PartTimes> aloneTimes;
+    const std::vector<PartSpan> alone = run({}, aloneTimes);
+    ASSERT_EQ(alone.size(), parts);
+
+    for (const int64_t tapMs : {50, 120, 240, 2000}) {
+      SCOPED_TRACE("press of " + std::to_string(tapMs) + " ms");
+      const bool hold = tapMs >= 250;
+      std::vector<std::pair<int64_t, bool>> changes;
+      std::vector<int64_t> pressTimes;
+      for (const size_t part : hold ? std::vector<size_t>{tapped.front()} : tapped) {
+        const int64_t press = (aloneTimes[part].start + aloneTimes[part].end) / 2;
+        pressTimes.push_back(press);
+        changes.push_back({press, true});
+        changes.push_back({press + tapMs * kMillisecond, false});
+      }
+      std::vector<PartTimes> times;
+      const std::vector<PartSpan> spans = run(changes, times);
+      ASSERT_EQ(spans.size(), parts);
+      size_t press = 0;
+      for (size_t part = 0; part < parts; ++part) {
+        SCOPED_TRACE(showParts()[part].name);
+        const int64_t releaseTime = pressTimes.front() + tapMs * kMillisecond;
+        if (press < pressTimes.size() && part == tapped[press]) {
+          EXPECT_LE(times[part].end - pressTimes[press], 2 * frameMs * kMillisecond);
+          ++press;
+        } else if (hold && times[part].start > pressTimes.front() && times[part].start < releaseTime) {
+          // The press is read up to a frame late, and is known to be held at the look after.
+          const int64_t heldFrom = std::max(times[part].start, pressTimes.front() + kEscapeHoldNanoseconds);
+          EXPECT_LE(times[part].end - heldFrom, 3 * frameMs * kMillisecond);
+        } else {
+          const PartSpan& own = alone[part];
+          EXPECT_TRUE(std::abs(spans[part].end - own.end) <= frameTicks + 2 ||
+                      std::abs(spans[part].ticks() - own.ticks()) <= frameTicks + 2)
+              << spans[part].start << "-" << spans[part].end << " alone " << own.start << "-" << own.end;
+        }
+      }
+    }
   }
 }
 
