@@ -45,6 +45,8 @@ class Display {
   // The refresh rate of the screen the window is on, in millihertz; 0 when unknown (no
   // window, or the system does not say).
   virtual int refreshMillihertz() const { return 0; }
+  // True when present() waits for the screen's next refresh (vsync) before it returns.
+  virtual bool waitsForRefresh() const { return false; }
 };
 
 // A display without a window: keeps the last frame in memory (display_headless.cpp).

@@ -22,6 +22,11 @@ class SdlDisplay : public Display {
 
   bool interactive() const override { return true; }
 
+  bool waitsForRefresh() const override {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  }
+
   void setMode(int width, int height, int bpp) override {
     if (texture_ && width == width_ && height == height_ && bpp == bpp_) return;
     if (texture_) SDL_DestroyTexture(texture_);

@@ -232,6 +232,15 @@ void deliverDueTicks() {
   }
 }
 
+// Real clock, on a screen that shows a frame only at its next refresh: a tick that fell due
+// since the last frame (while the screen held that frame back, or while drawing) is the
+// retrace this frame waits for. Waiting for the next tick as well would add the screen's
+// wait to the tick's: on a 60 Hz screen 40 frames a second, on a 70 Hz one 35.
+bool tickAwaitsItsFrame() {
+  return platformDisplay().waitsForRefresh() && !gPlatform.retraceSincePresent &&
+         gPlatform.ticks > gPlatform.ticksAtPresent;
+}
+
 // Real clock: sleeps until the next tick falls due and delivers it with any others due.
 void waitForTick() {
   gPlatform.time->sleepUntil(gPlatform.nextTick);
@@ -364,7 +373,7 @@ void platformWaitRetrace() {
     deliverTick();
   } else {
     deliverDueTicks();
-    waitForTick();
+    if (!tickAwaitsItsFrame()) waitForTick();
   }
   gPlatform.retraceSincePresent = true;
 }
