@@ -174,6 +174,9 @@ std::unique_ptr<Display> createSdlDisplay(int scale, bool fullscreen, bool vsync
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
+#ifdef __EMSCRIPTEN__
+  vsync = false;  // the browser composites the canvas at the tab's refresh: nothing tears
+#endif
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
   if (!renderer) {
     error = SDL_GetError();
