@@ -33,52 +33,54 @@ bool endsWithNoCase(const std::string& text, const char* ending) {
   return true;
 }
 
-// The row is its extension's default (the first with that extension).
-bool isFirstOfExtension(const VideoFormat& row) { return videoFormatOf(row.extension) == &row; }
-
 }  // namespace
 
-std::span<const VideoFormat> videoFormats() { return kFormats; }
+VideoFormatTable videoFormats() { return kFormats; }
 
-const VideoFormat* videoFormatOf(const std::string& path) {
-  for (const VideoFormat& row : kFormats) {
+const VideoFormat* videoFormatOf(const std::string& path, VideoFormatTable table) {
+  for (const VideoFormat& row : table) {
     if (endsWithNoCase(path, row.extension)) return &row;
   }
   return nullptr;
 }
 
-const VideoFormat* videoFormatOf(const std::string& path, const std::string& codec, std::string& error) {
-  const VideoFormat* first = videoFormatOf(path);
+const VideoFormat* videoFormatOf(const std::string& path, const std::string& codec, std::string& error,
+                                 VideoFormatTable table) {
+  const VideoFormat* first = videoFormatOf(path, table);
   if (!first) {
-    error = "a capture file needs the extension " + videoExtensionList() + ": " + path;
+    error = "a capture file needs the extension " + videoExtensionList(table) + ": " + path;
     return nullptr;
   }
   if (codec.empty()) return first;
-  for (const VideoFormat& row : kFormats) {
+  for (const VideoFormat& row : table) {
     if (std::string(row.extension) == first->extension && codec == row.video) return &row;
   }
-  error = std::string(first->extension) + " captures take the video codecs " + videoCodecList(first->extension) +
-          ", not " + codec;
+  error = std::string(first->extension) + " captures take the video codecs " +
+          videoCodecList(first->extension, table) + ", not " + codec;
   return nullptr;
 }
 
-std::string videoExtensionList() {
+std::vector<const VideoFormat*> videoFileKinds(VideoFormatTable table) {
+  std::vector<const VideoFormat*> kinds;
+  for (const VideoFormat& row : table) {
+    if (videoFormatOf(row.extension, table) == &row) kinds.push_back(&row);
+  }
+  return kinds;
+}
+
+std::string videoExtensionList(VideoFormatTable table) {
+  const std::vector<const VideoFormat*> kinds = videoFileKinds(table);
   std::string list;
-  int left = 0;
-  for (const VideoFormat& row : kFormats) left += isFirstOfExtension(row);
-  for (const VideoFormat& row : kFormats) {
-    if (!isFirstOfExtension(row)) continue;
-    --left;
-    list += row.extension;
-    if (left > 1) list += ", ";
-    if (left == 1) list += " or ";
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    if (i > 0) list += i + 1 == kinds.size() ? " or " : ", ";
+    list += kinds[i]->extension;
   }
   return list;
 }
 
-std::string videoCodecList(const std::string& extension) {
+std::string videoCodecList(const std::string& extension, VideoFormatTable table) {
   std::string list;
-  for (const VideoFormat& row : kFormats) {
+  for (const VideoFormat& row : table) {
     if (extension != row.extension) continue;
     if (!list.empty()) list += ", ";
     list += row.video;

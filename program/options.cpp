@@ -94,7 +94,7 @@ const OptionRow kOptions[] = {
      [](ModernOptions& o, const std::string& v, std::string& e) {
        return readScale("--capture-scale", v, o.captureScale, e);
      }},
-    {"--list-parts", nullptr, "print the parts in order with the tick each starts at",
+    {"--list-parts", nullptr, "print the parts in order with the tick each starts at\n(nineteen: the serial picture plays twice)",
      [](ModernOptions& o, const std::string&, std::string&) { return o.listParts = true; }},
     {"--part", "NAME", "start at this part (its name or number, see --list-parts);\nthe parts before it run unseen and unheard",
      [](ModernOptions& o, const std::string& v, std::string&) {
@@ -210,14 +210,13 @@ std::string picturesFolderFromUserDirs(const std::string& file) {
 
 }  // namespace
 
-std::string captureFormatsHelp(const std::string& indent) {
+std::string captureFormatsHelp(const std::string& indent, VideoFormatTable table) {
   std::string text;
-  for (const VideoFormat& row : videoFormats()) {
-    if (videoFormatOf(row.extension) != &row) continue;  // the extension's default only
+  for (const VideoFormat* row : videoFileKinds(table)) {
     char extension[16];
-    std::snprintf(extension, sizeof extension, "%-7s", row.extension);
-    text += indent + extension + row.summary + "\n";
-    text += indent + "       codecs: " + videoCodecList(row.extension) + "\n";
+    std::snprintf(extension, sizeof extension, "%-7s", row->extension);
+    text += indent + extension + row->summary + "\n";
+    text += indent + "       codecs: " + videoCodecList(row->extension, table) + "\n";
   }
   return text;
 }
@@ -283,9 +282,18 @@ std::string modernHelpText() {
   text += "\nCapture files (--capture FILE, --capture-codec NAME):\n" + captureFormatsHelp("  ");
   text +=
       "\n"
-      "Keys in the window: F11 or Alt+Enter fullscreen, F12 saves the frame shown as\n"
-      "vrk-<tick>.png in the pictures folder (see --shots), Pause stops and restarts the\n"
-      "show and its music. The window's scale and fullscreen are kept for the next run.\n";
+      "Keys:\n"
+      "  Up, Down, Enter    choose and accept the sound output on the set-up screen\n"
+      "  Escape             a tap ends the part being played; held, it skips every part\n"
+      "                     that starts while it is down, through to the banner (closing\n"
+      "                     the window counts as Escape held; on the set-up screen it\n"
+      "                     leaves with \"User exit!\")\n"
+      "  Backspace          held, shows the debug overlay\n"
+      "  F11, Alt+Enter     fullscreen on and off\n"
+      "  F12                saves the frame shown as vrk-<tick>.png in the pictures\n"
+      "                     folder (see --shots)\n"
+      "  Pause              stops and restarts the show and its music\n"
+      "The window's scale and fullscreen are kept for the next run.\n";
   return text;
 }
 

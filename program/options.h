@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/video_formats.h"
 
 namespace vrk {
 
@@ -19,7 +20,7 @@ struct ModernOptions {
   bool fullscreen = false;       // --fullscreen
   bool fullscreenGiven = false;  // --fullscreen was given
   std::vector<KeyHold> holds;    // --hold KEY@FROM[-TO], repeatable
-  std::string capture;           // --capture DIR or FILE.mkv, .mp4, .webm
+  std::string capture;           // --capture DIR, or FILE with an extension of the capture table
   int remaster = 1;              // --remaster N: the 3D parts drawn at N times 320x240 (1: the exact show)
   int captureScale = 1;          // --capture-scale N: video pictures N times larger
   std::string captureCodec;      // --capture-codec NAME: another video encoder of the format
@@ -45,7 +46,7 @@ std::string modernHelpText();
 // The capture file formats for a help text, from the one table the capture reads: per
 // extension a line with what the file holds, then one with its video codecs (the default
 // first), each line starting with indent.
-std::string captureFormatsHelp(const std::string& indent);
+std::string captureFormatsHelp(const std::string& indent, VideoFormatTable table = videoFormats());
 
 // Where F12 saves pictures: --shots DIR, else the user's pictures folder ($XDG_PICTURES_DIR
 // from the environment or user-dirs.dirs, else ~/Pictures) with "vrk" added. Never the data

@@ -10,6 +10,7 @@
 # KEEP=dir keeps the callgrind files there (callgrind_annotate KEEP/PART.out for a profile).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/data.sh
 ticks=${1:-280}
 shift || true
 parts=("$@")
@@ -19,14 +20,7 @@ command -v valgrind >/dev/null || { echo "bench-instructions: valgrind is needed
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVRK_BUILD_TESTS=OFF -DVRK_BUILD_BENCH=OFF >&2
 cmake --build "$build" --target vrk vrkdata >&2
 data=${DATA:-$build/data}
-if [ -z "${DATA:-}" ]; then
-  stamp=$data/.generated
-  if [ ! -f "$stamp" ] || [ "$build/tools/vrkdata/vrkdata" -nt "$stamp" ]; then
-    rm -rf "$data"
-    "$build/tools/vrkdata/vrkdata" "$data" >&2
-    touch "$stamp"
-  fi
-fi
+[ -n "${DATA:-}" ] || fresh_data "$build/tools/vrkdata/vrkdata" "$data" >&2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The tick each part starts at: number, tick, name.

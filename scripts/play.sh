@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program, generates the stand-in data set when it is missing or older than the
 # generator, and plays the show on it. Extra arguments go to vrk (for example --headless,
-# --capture FILE.mkv or -16bpp).
+# --capture show.mkv or -16bpp).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/data.sh

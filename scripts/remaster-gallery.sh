@@ -30,7 +30,7 @@ for part in "credits scene" "fan scene" "cquche scene" "incub scene" "oeil scene
     cp "$work/frames/$frame" "$out/${part// /-}-${scale}x.png"
   done
   echo "$part: tick ${frame%.png}" >&2
-  # With ImageMagick: the middle of the frame, 1x enlarged beside 4x (the README's gallery).
+  # With ImageMagick: the middle of the frame, 1x enlarged beside 4x (docs/remaster.md's gallery).
   if command -v convert >/dev/null && convert -version >/dev/null 2>&1; then
     base=$out/${part// /-}
     convert \( "$base-1x.png" -crop 160x120+80+60 +repage -filter point -resize 400% \) \

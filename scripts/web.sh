@@ -10,28 +10,15 @@ root=$PWD
 out=$root/build-web
 deps=$out/deps
 export NODE_PATH=/usr/share/nodejs
+source scripts/lib/apt.sh
 source scripts/lib/data.sh
 source scripts/lib/sources.sh
-
-as_root() {
-  if [ "$(id -u)" -ne 0 ]; then sudo "$@"; else "$@"; fi
-}
 
 # emscripten, chromium (for the browser test), dpkg-dev (apt-get source) and, when the
 # machine has no npm yet, npm (for the browser test's driver) from Debian.
 install_tools() {
-  local packages=(emscripten chromium dpkg-dev python3) missing=()
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    as_root apt-get update
-    DEBIAN_FRONTEND=noninteractive as_root apt-get install -o DPkg::Lock::Timeout=900 -y \
-      --no-install-recommends "${missing[@]}"
-  fi
-  command -v npm >/dev/null || DEBIAN_FRONTEND=noninteractive as_root apt-get install \
-    -o DPkg::Lock::Timeout=900 -y --no-install-recommends npm
+  install_missing emscripten chromium dpkg-dev python3
+  command -v npm >/dev/null || install_missing npm
 }
 
 # Compiles the files $3... of folder $2 into the static library $1 with the flags in cflags[],

@@ -12,6 +12,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build-win
 deps=$out/deps
+source scripts/lib/apt.sh
 source scripts/lib/sources.sh
 prefix=$deps/prefix
 host=x86_64-w64-mingw32
@@ -21,24 +22,12 @@ toolchain=$root/packaging/windows/mingw-w64.cmake
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
 unset PKG_CONFIG_PATH
 
-as_root() {
-  if [ "$(id -u)" -ne 0 ]; then sudo "$@"; else "$@"; fi
-}
-
 # The cross compiler, Wine (to run the result), dpkg-dev (apt-get source), zip and the build
 # tools, from Debian.
 install_tools() {
   local packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64 dpkg-dev cmake ninja-build
-                  pkg-config make zip unzip) missing=()
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    as_root apt-get update -o DPkg::Lock::Timeout=900
-    DEBIAN_FRONTEND=noninteractive as_root apt-get install -o DPkg::Lock::Timeout=900 -y \
-      --no-install-recommends "${missing[@]}"
-  fi
+                  pkg-config make zip unzip)
+  install_missing "${packages[@]}"
 }
 
 # Runs a library's build steps quietly, keeping their output in $deps/log/$1.log and showing

@@ -1,5 +1,6 @@
 # Sourced by the scripts that play the show on the stand-in data set (play.sh, bench.sh,
-# web.sh): one rule for when the data set is made again.
+# bench-instructions.sh, remaster-gallery.sh, web.sh): one rule for when the data set is
+# made again.
 
 # fresh_data GENERATOR DIR: makes the data set in DIR with GENERATOR (build/tools/vrkdata/
 # vrkdata) when DIR has none yet or the generator is newer than the set; otherwise leaves

@@ -1,5 +1,5 @@
 # Debian source packages for the cross builds (browser and Windows). Sourced by
-# scripts/web.sh and scripts/windows.sh, which set $deps and define as_root.
+# scripts/web.sh and scripts/windows.sh, which set $deps and source scripts/lib/apt.sh.
 
 # A deb-src entry for the configured Debian mirror (its first entry: the main archive; the
 # security archive's mirror holds no sources), so apt-get source works.

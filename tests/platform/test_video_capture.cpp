@@ -23,6 +23,7 @@ extern "C" {
 #include "tools/vrkdata/data_fixture.h"
 #include "platform/platform.h"
 #include "platform/video_formats.h"
+#include "program/options.h"
 #include "program/show.h"
 #include "test_util.h"
 
@@ -245,10 +246,12 @@ TEST(VideoCapture, LosslessCapturesDecodeToTheFramesShown) {
 }
 
 // A run that ends early (Escape held from tick 100 hurries through the show) leaves in each
-// format a complete file: the trailer with the duration is written, every picture decodes.
+// kind of file the table names a complete file: the trailer with the duration is written,
+// every picture decodes.
 TEST(VideoCapture, ShortRunsEndInCompleteFiles) {
   test::TempDir dir;
-  for (const char* name : {"a.mkv", "a.mp4", "a.webm"}) {
+  for (const VideoFormat* kind : videoFileKinds()) {
+    const std::string name = std::string("a") + kind->extension;
     SCOPED_TRACE(name);
     const fs::path file = dir / name;
     const fs::path hashFile = dir / "hashes.txt";
@@ -308,7 +311,30 @@ TEST(VideoFormats, ExtensionsAndCodecsAreFoundInTheTable) {
   EXPECT_EQ(videoFormatOf("a.mp4", "ffv1", error), nullptr);
   EXPECT_EQ(error, ".mp4 captures take the video codecs libx264, not ffv1");
   EXPECT_EQ(videoFormatOf("a.avi", "", error), nullptr);
-  EXPECT_EQ(error, "a capture file needs the extension .mkv, .mp4 or .webm: a.avi");
+  EXPECT_EQ(error, "a capture file needs the extension " + videoExtensionList() + ": a.avi");
+}
+
+// A new kind of capture file is one row: the look-ups, the messages and the help text all
+// take it from the table, shown here with a trial row added to a copy of the program's.
+TEST(VideoFormats, ATrialRowReachesTheLookUpsMessagesAndHelp) {
+  std::vector<VideoFormat> table(videoFormats().begin(), videoFormats().end());
+  table.push_back({".avi", "avi", "ffv1", "bgr0", "", "flac", 0, "trial FFV1 and FLAC"});
+  const VideoFormat& trial = table.back();
+  std::string error;
+  EXPECT_EQ(videoFormatOf("SHOW.AVI", table), &trial);
+  EXPECT_EQ(videoFormatOf("show.avi", "ffv1", error, table), &trial);
+  EXPECT_EQ(videoFileKinds(table).back(), &trial);
+  EXPECT_EQ(videoFileKinds(table).size(), videoFileKinds().size() + 1);
+  const std::string extensions = videoExtensionList(table);
+  EXPECT_EQ(extensions, videoExtensionList().replace(videoExtensionList().rfind(" or "), 4, ", ") + " or .avi");
+  EXPECT_EQ(videoFormatOf("a.mov", "", error, table), nullptr);
+  EXPECT_EQ(error, "a capture file needs the extension " + extensions + ": a.mov");
+  EXPECT_EQ(videoFormatOf("a.avi", "ffvhuff", error, table), nullptr);
+  EXPECT_EQ(error, ".avi captures take the video codecs ffv1, not ffvhuff");
+  EXPECT_NE(captureFormatsHelp("  ", table).find("  .avi   trial FFV1 and FLAC\n         codecs: ffv1\n"),
+            std::string::npos)
+      << captureFormatsHelp("  ", table);
+  EXPECT_EQ(videoFormatOf("show.avi"), nullptr);  // the program's own table is untouched
 }
 
 // A row this FFmpeg cannot honour fails only when a capture starts; catch it here.
@@ -470,8 +496,8 @@ TEST(VideoCapture, BadNamesAndPathsStopBeforeAnythingRuns) {
     std::string err;
   } cases[] = {
       {{"--capture", "show.avi"},
-       "vrk: --capture takes a folder for PNG frames or a file ending in .mkv, .mp4 or .webm, not " + base +
-           "/show.avi\n"},
+       "vrk: --capture takes a folder for PNG frames or a file ending in " + videoExtensionList() + ", not " +
+           base + "/show.avi\n"},
       {{"--capture", "afile/show.mkv"}, "vrk: cannot write " + base + "/afile/show.mkv: Not a directory\n"},
       {{"--capture", "nowhere/show.mkv"}, "vrk: cannot write " + base + "/nowhere/show.mkv: No such file or directory\n"},
       {{"--capture", "show.mkv", "--capture-codec", "mpeg2video"},

@@ -144,9 +144,9 @@ TEST(Program, QuietLeavesOutOnlyTheTrace) {
   EXPECT_EQ(quiet.err, normal.err);
 }
 
-// The README's smallest data directory: the sector mode of one scene runs to its banner and
-// writes the scene's track; the show in the same directory stops at the first file of its
-// first part, named on the error stream.
+// The smallest data directory of docs/running.md: the sector mode of one scene runs to its
+// banner and writes the scene's track; the show in the same directory stops at the first
+// file of its first part, named on the error stream.
 TEST(Program, ReadmeMinimalDataDirectory) {
   test::TempDir data;
   const char* files[] = {"VRK.INI",

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/dosfile.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/settings.h"
@@ -148,6 +149,22 @@ class QuietStdout {
 int failure(const std::string& message) {
   std::fprintf(stderr, "vrkview: %s\n", message.c_str());
   return kExitFailure;
+}
+
+// After the engine's report of a load that stopped: when the last file looked for could not
+// be opened, one line names its full path and what to pass. The names inside a texture
+// script are relative to the data folder, so a scene given by its path from elsewhere finds
+// the scene but not its textures.
+int reportLoadFailure(const FatalError& fatal, const ViewOptions& options) {
+  const int status = reportFatal(fatal);
+  const OpenFailure& missing = lastOpenFailure();
+  if (missing.path.empty()) return status;
+  const std::string hint = options.dataDir.empty()
+                               ? "pass --data DIR, the data folder the scene's names are relative to"
+                               : "the names are relative to --data " + options.dataDir;
+  std::fprintf(stderr, "vrkview: looked for %s (%s): %s\n", missing.path.c_str(), missing.reason.c_str(),
+               hint.c_str());
+  return status;
 }
 
 // The engine's start-up (video mode, tables) and the scene load, as the show does them.
@@ -387,7 +404,7 @@ int runViewer(const ViewOptions& options) {
     QuietStdout quiet(!options.verbose);
     loadScene(options, scene);
   } catch (const FatalError& fatal) {
-    return reportFatal(fatal);
+    return reportLoadFailure(fatal, options);
   }
 
   int status = kExitOk;

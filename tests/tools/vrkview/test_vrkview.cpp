@@ -278,7 +278,8 @@ TEST_F(VrkviewCorpus, RefusedScenesEndWithTheEngineReport) {
     EXPECT_NE(run.out.find(c.report), std::string::npos) << run.out;
     EXPECT_FALSE(std::filesystem::exists(dir / "x.png"));
   }
-  // A missing texture picture and a missing script stop the load the same way.
+  // A missing texture picture and a missing script stop the load the same way, and a line
+  // on the error stream names the file looked for and says to pass --data.
   std::string noPicture = kCheckerScript;
   noPicture.replace(noPicture.find("CHECKER"), 7, "NOSUCH");
   test::writeFile(dir / "nopic.tex", noPicture);
@@ -288,6 +289,10 @@ TEST_F(VrkviewCorpus, RefusedScenesEndWithTheEngineReport) {
         {test::fixturePath("3ds/assimp_CameraRollAnim.3ds"), script, "--out", "x.png"}, dir.path());
     EXPECT_EQ(run.status, 255);
     EXPECT_NE(run.out.find(".VRK. - Error Handler -"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.rfind("vrkview: looked for /", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(": pass --data DIR, the data folder the scene's names are relative to\n"),
+              std::string::npos)
+        << run.err;
   }
 }
 
