@@ -610,7 +610,11 @@ std::unique_ptr<CaptureSink> openVideoCapture(const std::string& path, const std
 }
 
 bool videoPictureSizeFits(int width, int height, std::string& error) {
-  if (av_image_check_size(static_cast<unsigned>(width), static_cast<unsigned>(height), 0, nullptr) >= 0) return true;
+  // FFmpeg's own line goes to its debug level: the caller says what was asked.
+  constexpr int kQuiet = AV_LOG_DEBUG - AV_LOG_ERROR;
+  if (av_image_check_size(static_cast<unsigned>(width), static_cast<unsigned>(height), kQuiet, nullptr) >= 0) {
+    return true;
+  }
   error = std::to_string(width) + "x" + std::to_string(height) + " pictures, too large for FFmpeg";
   return false;
 }
