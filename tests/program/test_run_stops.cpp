@@ -435,8 +435,12 @@ TEST(RunStops, MemoryLimitGivesTheAllocationFailureReport) {
       if (result.out.empty() && neverStarted) continue;
       EXPECT_EQ(result.status, 255) << result.err;
       // The error handler's report, the 3D Studio reader's own one for its frame tracks, or
-      // the line of a capture that could not start.
-      bool allocation = result.err.find("vrk: cannot start the capture thread: ") != std::string::npos;
+      // the capture's line: its thread or its encoder refused memory.
+      bool allocation = false;
+      for (const char* line : {"vrk: cannot start the capture thread: ", "vrk: capture stopped: out of memory\n",
+                               "Cannot allocate memory\n"}) {
+        allocation = allocation || result.err.find(line) != std::string::npos;
+      }
       for (const char* text : {".VRK. - Error Handler -\nmalloc failure - ", ".VRK. - Error Handler -\nInit failure - ",
                                "Error Handler -\n  Failed to allocated "}) {
         allocation = allocation || result.out.find(text) != std::string::npos;
