@@ -33,7 +33,8 @@ const char* signalName(int signal) {
 #if defined(_WIN32)
 
 // The C library's signals: the disposition returns to the default before the handler runs,
-// so the first signal is recorded for the main flow and a second one ends the process.
+// so the handler puts itself back for the first signal, recorded for the main flow, and for
+// the one a capture's finish takes; the next ends the process.
 extern "C" void onStopSignal(int signal) {
   gSignals = gSignals + 1;
   if (gSignal == 0 || gFinishing == 1) {
@@ -56,8 +57,9 @@ void installStopSignals() {
 
 #else
 
-// Only async-signal-safe work: the first signal is recorded for the main flow, a second one
-// gets the default action, which the pending raise brings once this handler returns.
+// Only async-signal-safe work: the first signal is recorded for the main flow, one during a
+// capture's finish cuts the finish short, any other gets the default action, which the
+// pending raise brings once this handler returns.
 extern "C" void onStopSignal(int signal) {
   gSignals = gSignals + 1;
   if (gSignal == 0) {

@@ -19,7 +19,8 @@ struct RunStopped {
 // Handlers for SIGINT, SIGTERM and SIGHUP (Windows has no SIGHUP; its Ctrl+C and Ctrl+Break
 // arrive as SIGINT), each only when the process did not start with it ignored (a shell
 // ignores SIGINT in background jobs). The handler only records the signal; a second one of
-// them ends the process at once, by the signal's default action. Where there is SIGXFSZ, also
+// them ends the process at once, by the signal's default action, unless a capture is being
+// finished: then it cuts the finish short, and the one after it ends the process. Where there is SIGXFSZ, also
 // ignores it, so that writing past a file-size limit fails with EFBIG, to be reported,
 // instead of ending the process without a word.
 void installStopSignals();
