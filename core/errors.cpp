@@ -10,7 +10,7 @@
 namespace vrk {
 namespace {
 FatalCleanup gFatalCleanup = nullptr;  // installed by the runtime; none in tests
-}
+}  // namespace
 
 void fatalError(std::string_view message) {
   FatalError error;
@@ -59,37 +59,68 @@ void reportDamagedFile(std::string_view fileName) {
   std::fflush(stderr);
 }
 
-std::string formatFatalReport(const FatalError& error) {
+namespace {
+
+constexpr std::string_view kAllocationFailure = "malloc failure - out of memory\n";
+
+// The pieces of a report in order, each to out, with message in place of the error's;
+// nothing is allocated, so that a report of memory running out can still be printed.
+template <typename Out>
+void emitFatalReport(const FatalError& error, std::string_view message, Out out) {
   switch (error.kind) {
     case FatalKind::General:
-      return ".VRK. - Error Handler -\n" + error.message + "Engine stopped...\n";
+      out(".VRK. - Error Handler -\n");
+      out(message);
+      out("Engine stopped...\n");
+      return;
     case FatalKind::KeywordSearch:
-    case FatalKind::LensKeyword: {
-      std::string text = ".VRK. - Error Handler -\n";
-      text += error.kind == FatalKind::KeywordSearch ? "String ERROR !\n"
-                                                     : "String ERROR in vrk_lensTools_searchString!\n";
-      text += error.scriptName + "\n";
-      text += "Impossible de trouver la chaine --> " + error.keyword + "\n";
-      text += "Engine stopped...\n";
-      return text;
+    case FatalKind::LensKeyword:
+      out(".VRK. - Error Handler -\n");
+      out(error.kind == FatalKind::KeywordSearch ? "String ERROR !\n" : "String ERROR in vrk_lensTools_searchString!\n");
+      out(error.scriptName);
+      out("\n");
+      out("Impossible de trouver la chaine --> ");
+      out(error.keyword);
+      out("\n");
+      out("Engine stopped...\n");
+      return;
+    case FatalKind::System: {
+      char code[24];
+      std::snprintf(code, sizeof code, " code %d\n", error.code);
+      out(message);
+      out(code);
+      return;
     }
-    case FatalKind::System:
-      return error.message + " code " + std::to_string(error.code) + "\n";
     case FatalKind::Complete:
-      return error.message;
+      out(message);
+      return;
   }
-  return {};
+}
+
+int writeFatalReport(const FatalError& error, std::string_view message) {
+  if (gFatalCleanup) gFatalCleanup(error);
+  std::FILE* stream = error.kind == FatalKind::System ? stderr : stdout;
+  emitFatalReport(error, message, [&](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stream); });
+  std::fflush(stream);
+  return kFatalExitStatus;
+}
+
+}  // namespace
+
+std::string formatFatalReport(const FatalError& error) {
+  std::string text;
+  emitFatalReport(error, error.message, [&](std::string_view piece) { text += piece; });
+  return text;
 }
 
 void setFatalCleanup(FatalCleanup cleanup) { gFatalCleanup = cleanup; }
 
-int reportFatal(const FatalError& error) {
-  if (gFatalCleanup) gFatalCleanup(error);
-  const std::string text = formatFatalReport(error);
-  std::FILE* stream = error.kind == FatalKind::System ? stderr : stdout;
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
-  return kFatalExitStatus;
+int reportFatal(const FatalError& error) { return writeFatalReport(error, error.message); }
+
+int reportAllocationFailure() {
+  FatalError error;  // its strings empty: nothing allocated
+  error.kind = FatalKind::General;
+  return writeFatalReport(error, kAllocationFailure);
 }
 
 }  // namespace vrk

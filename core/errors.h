@@ -53,7 +53,10 @@ using FatalCleanup = void (*)(const FatalError& error);
 void setFatalCleanup(FatalCleanup cleanup);
 
 // Prints the report on its stream after the clean-up and returns the exit status (255).
+// Nothing is allocated on the way, so the report of memory running out is printed too.
 int reportFatal(const FatalError& error);
+// The general report "malloc failure - out of memory", made without allocating.
+int reportAllocationFailure();
 
 constexpr int kFatalExitStatus = 255;  // status -1 as the shell sees it
 

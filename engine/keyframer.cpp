@@ -16,6 +16,11 @@ namespace {
 // Longest animation the engine accepts: 2^24 frames, four days at 70 frames a second.
 // A frame count beyond it is reported as a failed allocation of its per-frame arrays.
 constexpr int64_t kMaxFrames = int64_t{1} << 24;
+// Most bytes the per-frame arrays of one scene may take together: the longest animation
+// (kMaxFrames) of one object with one camera needs 2^24 x 32 bytes, half of it. A file
+// asking for more (many objects times many frames) has its first array past the budget
+// reported as a failed allocation, before any array is filled.
+constexpr size_t kTrackBudget = size_t{1} << 30;
 
 std::string formatLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string formatLine(const char* format, ...) {
@@ -30,9 +35,11 @@ std::string formatLine(const char* format, ...) {
 // The frames of a per-frame array: at least one, so that frame 0 always exists.
 size_t storedFrames(int32_t frames) { return frames > 0 ? static_cast<size_t>(frames) : 1; }
 
-float* allocateFrames(Scene& s, int32_t frames, int components) {
+float* allocateFrames(Scene& s, int32_t frames, int components, size_t& budgetLeft) {
   if (frames < 0 || frames > kMaxFrames) return nullptr;
   const size_t count = storedFrames(frames) * static_cast<size_t>(components);
+  if (count * sizeof(float) > budgetLeft) return nullptr;
+  budgetLeft -= count * sizeof(float);
   float* values = static_cast<float*>(std::malloc(count * sizeof(float)));
   if (values) s.memUsed += static_cast<uint32_t>(count * sizeof(float));
   return values;
@@ -50,10 +57,10 @@ void checkKeyLimits(const Scene& s) {
   }
 }
 
-void allocateObjectFrames(Scene& s, float* SceneObject::*field, const char* failure) {
+void allocateObjectFrames(Scene& s, float* SceneObject::*field, const char* failure, size_t& budgetLeft) {
   for (int32_t i = 0; i < s.nbrobj; ++i) {
     SceneObject& object = s.object[i];
-    object.*field = allocateFrames(s, s.nbrframe, 3);
+    object.*field = allocateFrames(s, s.nbrframe, 3, budgetLeft);
     if (!(object.*field)) {
       sceneReaderReport(std::string(failure) + formatLine("  Object:%d name:%s\n", i, object.name) +
                         formatLine("  ! %d frames wanted !\n", s.nbrframe) + "Engine stopped\n");
@@ -61,9 +68,9 @@ void allocateObjectFrames(Scene& s, float* SceneObject::*field, const char* fail
   }
 }
 
-void allocateCameraFrames(Scene& s, float* Camera::*field, const char* failure) {
+void allocateCameraFrames(Scene& s, float* Camera::*field, const char* failure, size_t& budgetLeft) {
   for (int32_t i = 0; i < s.nbrcamera; ++i) {
-    s.camera[i].*field = allocateFrames(s, s.nbrframe, 1);
+    s.camera[i].*field = allocateFrames(s, s.nbrframe, 1, budgetLeft);
     if (!(s.camera[i].*field)) {
       sceneReaderReport(std::string(failure) + formatLine("  Camera:%d\n", i) + "Engine stopped\n");
     }
@@ -187,10 +194,11 @@ void expandTracks(Scene& s, int factor) {
   const int64_t frames = static_cast<int64_t>(s.nbrframe) * factor;
   s.nbrframe = frames < INT32_MIN ? INT32_MIN : frames > INT32_MAX ? INT32_MAX : static_cast<int32_t>(frames);
   checkKeyLimits(s);
-  allocateObjectFrames(s, &SceneObject::framePos, "  Failed to allocated track position\n");
-  allocateObjectFrames(s, &SceneObject::frameRot, "  Failed to allocated rotation position\n");
-  allocateCameraFrames(s, &Camera::frameRoll, "  Failed to allocated roll position\n");
-  allocateCameraFrames(s, &Camera::frameFov, "  Failed to allocated fov position\n");
+  size_t budgetLeft = kTrackBudget;
+  allocateObjectFrames(s, &SceneObject::framePos, "  Failed to allocated track position\n", budgetLeft);
+  allocateObjectFrames(s, &SceneObject::frameRot, "  Failed to allocated rotation position\n", budgetLeft);
+  allocateCameraFrames(s, &Camera::frameRoll, "  Failed to allocated roll position\n", budgetLeft);
+  allocateCameraFrames(s, &Camera::frameFov, "  Failed to allocated fov position\n", budgetLeft);
 
   const size_t stored = storedFrames(s.nbrframe);
   for (int32_t i = 0; i < s.nbrobj; ++i) {

@@ -648,7 +648,8 @@ void forgetSceneArrays(Scene& s) {
 
 }  // namespace
 
-void read3dsFile(const char* fileName, Scene& scene, int frameRateFactor) {
+void read3dsFile(const char* fileName, Scene& scene, int frameRateFactor,
+                 void (*checkBeforeExpansion)(const Scene&)) {
   traceOut("\n\n");
   traceOut(".- Starting 3D Studio File Reader -.\n\n");
   std::string data;
@@ -664,6 +665,7 @@ void read3dsFile(const char* fileName, Scene& scene, int frameRateFactor) {
     // Faces that no material group names use material 0, which must exist.
     if (scene.nbrmaterial == 0 && scene.nbrface > 0) appendElement(scene.material, scene.nbrmaterial);
     clearFirstMeshRotations(scene);
+    if (checkBeforeExpansion) checkBeforeExpansion(scene);
     expandTracks(scene, frameRateFactor);
     makeMeshesRelative(scene);
     computeNormals(scene);

@@ -24,7 +24,10 @@ constexpr char kReaderBanner[] = ".VRK. - 3D Studio Reader Error Handler -\n";
 // Reads fileName into scene (everything the record held before is forgotten, not freed),
 // expands the tracks with the frame-rate factor and prepares normals and sort items.
 // On failure every array already allocated is freed before the report is raised.
-void read3dsFile(const char* fileName, Scene& scene, int frameRateFactor);
+// checkBeforeExpansion, when given, sees the scene as read, before the tracks are expanded
+// (the costly part of a load), and may raise its report there.
+void read3dsFile(const char* fileName, Scene& scene, int frameRateFactor,
+                 void (*checkBeforeExpansion)(const Scene&) = nullptr);
 
 // Chunk ids read by the reader.
 enum ChunkId : uint16_t {

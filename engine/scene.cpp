@@ -88,13 +88,21 @@ void sceneRelease(Scene& scene) {
   freeSceneArrays(scene);
 }
 
+namespace {
+
+void requireCamera(const Scene& scene) {
+  if (scene.nbrcamera == 0) fatalError("Aucune camera n'a ete trouvee dans cette scene.\n");
+}
+
+}  // namespace
+
 void sceneLoad(Scene& scene, const char* fileName) {
   scene.memUsed = 0;
   currentScene = &scene;
   keyframeSteps = vrk_getFrameRate(textureScriptName);
-  read3dsFile(fileName, scene, keyframeSteps);
+  // A scene without a camera is refused before its tracks are expanded.
+  read3dsFile(fileName, scene, keyframeSteps, requireCamera);
   try {
-    if (scene.nbrcamera == 0) fatalError("Aucune camera n'a ete trouvee dans cette scene.\n");
     const size_t entries = static_cast<size_t>(scene.nbrface) + static_cast<size_t>(scene.nbromni);
     scene.bsortBuffer1 = allocateSortBuffer(entries);
     scene.bsortBuffer2 = allocateSortBuffer(entries);

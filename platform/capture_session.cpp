@@ -137,6 +137,7 @@ bool finishCapture() {
     std::fprintf(stderr, "vrk: capture stopped: %s\n", gCapture.sink->error().c_str());
     gCapture.failed = true;
   }
+  if (gCapture.sink && !gCapture.sink->note().empty()) std::fprintf(stderr, "vrk: %s\n", gCapture.sink->note().c_str());
   gCapture.sink.reset();
   setKitAudioTap(nullptr);
   const bool ok = !gCapture.failed;

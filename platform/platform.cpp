@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 #include "core/dosfile.h"
 #include "core/errors.h"
@@ -12,6 +11,7 @@
 #include "platform/host_time.h"
 #include "platform/line_file.h"
 #include "platform/page_hooks.h"
+#include "platform/screenshot.h"
 #include "platform/sound_kit.h"
 #include "platform/stop_request.h"
 
@@ -151,28 +151,10 @@ void applyHolds() {
 
 bool onVirtualClock() { return gPlatform.suspended || gPlatform.options.clock == ClockKind::Virtual; }
 
-// The screenshot key: the frame in the window as a PNG in the screenshot folder, made
-// when it is missing.
+// The screenshot key: the frame in the window as a PNG in the screenshot folder.
 void saveShownFrame() {
-  if (gPlatform.shownFrame.empty()) return;
-  char name[40];
-  std::snprintf(name, sizeof name, "vrk-%08lld.png", static_cast<long long>(gPlatform.ticks));
-  const std::string& shots = gPlatform.options.shotsDir;
-  const std::filesystem::path folder = shots.empty() ? std::filesystem::current_path() : std::filesystem::path(shots);
-  std::error_code failed;
-  std::filesystem::create_directories(folder, failed);
-  if (failed) {
-    requestRunStop(kFatalExitStatus, "cannot create " + folder.string() + ": " + failed.message());
-    return;
-  }
-  const std::string path = (folder / name).string();
-  std::string error;
-  if (writeFramePng(path, gPlatform.shownFrame.data(), gPlatform.shownWidth, gPlatform.shownHeight,
-                    gPlatform.shownBpp, error)) {
-    std::fprintf(stderr, "vrk: saved %s\n", path.c_str());
-  } else {
-    requestRunStop(kFatalExitStatus, "cannot write " + error);
-  }
+  saveScreenshot(gPlatform.options.shotsDir, gPlatform.ticks, gPlatform.shownFrame, gPlatform.shownWidth,
+                 gPlatform.shownHeight, gPlatform.shownBpp);
 }
 
 void pollDisplay(std::vector<KeyEvent>& events) {
@@ -468,12 +450,12 @@ bool parseKeyHold(const std::string& text, KeyHold& hold) {
   const std::string range = text.substr(at + 1);
   char* end = nullptr;
   const long long from = std::strtoll(range.c_str(), &end, 10);
-  if (end == range.c_str() || from < 0) return false;
+  if (end == range.c_str() || from < 0 || from > kMaxHoldTick) return false;
   long long to = -1;
   if (*end == '-') {
     const char* start = end + 1;
     to = std::strtoll(start, &end, 10);
-    if (end == start || to < from) return false;
+    if (end == start || to < from || to > kMaxHoldTick) return false;
   }
   if (*end != '\0') return false;
   hold = {code, from, to};

@@ -44,7 +44,7 @@ struct PlatformOptions {
   std::shared_ptr<RealTime> realTime;    // real clock's time source; nullptr: the machine's
   int virtualTicksPerFile = 0;           // virtual clock: ticks each file opened for reading takes
   bool audioDevice = false;              // the sound kit may open an audio device
-  std::string shotsDir;                  // where the screenshot key saves (made when needed); empty: here
+  std::string shotsDir;                  // where the screenshot key saves (made when needed); empty: none
   std::string frameHashFile;             // non-empty: log "tick hash" of each presented frame
   std::vector<KeyHold> holds;            // scripted key states
   int64_t showEndTick = 0;               // expected last tick, for the capture's progress line
@@ -67,7 +67,9 @@ class CaptureSink {
   // early the run ends; false on failure. Nothing may be added after it.
   virtual bool finish() = 0;
   // Why a call failed, one line naming the file ("cannot write PATH: File too large").
-  virtual std::string error() const = 0;
+  virtual std::string error() const = 0;  // After finish: a line for the error stream about what it left, if any ("no frame was
+  // captured: PATH removed").
+  virtual std::string note() const { return {}; }
 };
 
 // The capture of every frame as DIR/<tick>.png (eight digits): the folder must exist; a
@@ -170,7 +172,9 @@ std::vector<KeyEvent> takeKeyEvents(bool& closeRequested);
 // 64-bit FNV-1a hash of a frame's bytes, as logged by --frame-hashes.
 uint64_t hashFrame(const uint8_t* pixels, size_t bytes);
 
-// Parses "KEY@FROM" or "KEY@FROM-TO"; false when malformed.
+// Latest tick a hold may name: a year of show at 70 ticks a second.
+constexpr long long kMaxHoldTick = 2207520000LL;
+// Parses "KEY@FROM" or "KEY@FROM-TO"; false when malformed or a tick is past kMaxHoldTick.
 bool parseKeyHold(const std::string& text, KeyHold& hold);
 
 // Writes pixels (RGB555 or RGB565) as an 8-bit RGB PNG; false on failure, with a reason

@@ -13,6 +13,8 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM};  // Windows: Ctrl+C and Ctrl+B
 #endif
 
 volatile std::sig_atomic_t gSignal = 0;  // written only by the handler (and cleared by tests)
+volatile std::sig_atomic_t gSignals = 0;  // stop signals received, counted by the handler
+volatile std::sig_atomic_t gFinishing = 0;  // a capture is being finished: one more signal cuts it short
 bool gRequested = false;                 // a request by the program itself
 RunStopped gRequest{0, {}};              // its status and line
 bool gThrown = false;                    // the stop was thrown: the wind-down runs undisturbed
@@ -31,10 +33,14 @@ const char* signalName(int signal) {
 #if defined(_WIN32)
 
 // The C library's signals: the disposition returns to the default before the handler runs,
-// so the first signal is recorded for the main flow and a second one ends the process.
+// so the handler puts itself back for the first signal, recorded for the main flow, and for
+// the one a capture's finish takes; the next ends the process.
 extern "C" void onStopSignal(int signal) {
-  if (gSignal == 0) {
-    gSignal = signal;
+  gSignals = gSignals + 1;
+  if (gSignal == 0 || gFinishing == 1) {
+    if (gSignal == 0) gSignal = signal;
+    if (gFinishing == 1) gFinishing = 2;
+    std::signal(signal, onStopSignal);
     return;
   }
   std::signal(signal, SIG_DFL);
@@ -51,11 +57,17 @@ void installStopSignals() {
 
 #else
 
-// Only async-signal-safe work: the first signal is recorded for the main flow, a second one
-// gets the default action, which the pending raise brings once this handler returns.
+// Only async-signal-safe work: the first signal is recorded for the main flow, one during a
+// capture's finish cuts the finish short, any other gets the default action, which the
+// pending raise brings once this handler returns.
 extern "C" void onStopSignal(int signal) {
+  gSignals = gSignals + 1;
   if (gSignal == 0) {
     gSignal = signal;
+    return;
+  }
+  if (gFinishing == 1) {  // the finish takes this one as its cut; the next ends the process
+    gFinishing = 2;
     return;
   }
   struct sigaction action {};
@@ -84,6 +96,13 @@ void installStopSignals() {
 
 int stopSignalReceived() { return gSignal; }
 
+int stopSignalCount() { return gSignals; }
+
+void beginStopSignalsDuringFinish() { gFinishing = 1; }
+void endStopSignalsDuringFinish() { gFinishing = 0; }
+
+const char* stopSignalName(int signal) { return signalName(signal); }
+
 void requestRunStop(int status, const std::string& reason) {
   if (gRequested) return;
   gRequested = true;
@@ -99,12 +118,17 @@ void throwIfRunStopRequested(long long tick) {
   throw RunStopped{128 + signal, std::string("interrupted by ") + signalName(signal) + " at tick " + std::to_string(tick)};
 }
 
+bool runStopThrown() { return gThrown; }
+
 void clearRunStopRequest() {
   gRequested = false;
   gRequest = {0, {}};
   gThrown = false;
 }
 
-void forgetStopSignal() { gSignal = 0; }
+void forgetStopSignal() {
+  gSignal = 0;
+  gSignals = 0;
+}
 
 }  // namespace vrk

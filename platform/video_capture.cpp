@@ -9,6 +9,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
@@ -16,10 +17,16 @@ extern "C" {
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <thread>
+#include <system_error>
 #include <vector>
+
+#include "platform/stop_request.h"
 
 namespace vrk {
 namespace {
@@ -28,6 +35,8 @@ constexpr int kFrameRate = 70;            // one picture per display refresh
 constexpr int kAudioRate = 48000;         // the sound kit's mix rate
 constexpr int kDefaultAudioFrame = 1024;  // samples per audio frame for encoders that take any
 constexpr size_t kQueuedJobs = 16;        // frames and music blocks the caller may be ahead
+constexpr auto kFinishNoticeAfter = std::chrono::seconds(1);        // a longer finish is announced
+constexpr auto kFinishPoll = std::chrono::milliseconds(20);         // how often it looks for a signal
 
 std::string avError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -128,12 +137,14 @@ class Encoder {
     return true;
   }
 
-  // Flushes the encoders, writes the container's trailer (durations, the index) and closes.
-  bool finish() {
-    if (!started_ && !start(320 * scale_, 240 * scale_)) return false;  // an empty but valid file
+  // Flushes the encoders (unless cut short: the pictures they hold back are dropped), writes
+  // the container's trailer (durations, the index) and closes. A file without a picture is
+  // removed: no player opens an empty Matroska file.
+  bool finish(bool cutShort) {
+    if (!started_) return removeEmptyFile();
     if (!pending_.empty() && !encodeAudio(pending_.data(), static_cast<int>(pending_.size() / 2))) return false;
     pending_.clear();
-    if (!encode(video_, videoStream_, nullptr) || !encode(audio_, audioStream_, nullptr)) return false;
+    if (!cutShort && (!encode(video_, videoStream_, nullptr) || !encode(audio_, audioStream_, nullptr))) return false;
     int status = av_write_trailer(output_);
     if (status >= 0) {
       avio_flush(output_->pb);
@@ -147,8 +158,24 @@ class Encoder {
 
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
+  // What finish left to say: the file removed for want of a picture.
+  const std::string& note() const { return note_; }
+  const std::string& path() const { return path_; }
 
  private:
+  bool removeEmptyFile() {
+    const int status = avio_closep(&output_->pb);
+    if (status < 0) return failWrite(status);
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path_, ignored))) {
+      std::filesystem::remove(path_, ignored);
+      note_ = "no frame was captured: " + path_ + " removed";
+    } else {
+      note_ = "no frame was captured into " + path_;
+    }
+    return true;
+  }
+
   bool fail(const std::string& reason) {
     if (error_.empty()) error_ = reason;
     return false;
@@ -159,7 +186,10 @@ class Encoder {
   bool start(int width, int height) {
     started_ = true;
     if (!openVideo(width, height) || !openAudio()) return false;
-    const int status = avformat_write_header(output_, nullptr);
+    AVDictionary* settings = nullptr;
+    av_dict_parse_string(&settings, format_.muxerOptions, "=", ":", 0);
+    const int status = avformat_write_header(output_, &settings);
+    av_dict_free(&settings);
     if (status < 0) return failWrite(status);
     return true;
   }
@@ -363,6 +393,7 @@ class Encoder {
   std::string path_;                    // the file, for messages
   int scale_;                           // output pixels per picture pixel, each way
   std::string error_;                   // first failure, empty while all is well
+  std::string note_;                    // finish's line for the error stream, if any
   bool started_ = false;                // encoders open and header written
   AVPixelFormat pixels_ = AV_PIX_FMT_NONE;  // the video encoder's input
   AVFormatContext* output_ = nullptr;   // the container being written
@@ -451,7 +482,12 @@ class VideoCaptureFile : public CaptureSink {
   // Creates the file and starts the worker; false with the reason in error().
   bool open() {
     if (!encoder_.open()) return false;
-    worker_ = std::thread([this] { work(); });
+    try {
+      worker_ = std::thread([this] { work(); });
+    } catch (const std::system_error& failure) {
+      startError_ = std::string("cannot start the capture thread: ") + failure.code().message();
+      return false;
+    }
     return true;
   }
 
@@ -478,20 +514,46 @@ class VideoCaptureFile : public CaptureSink {
     return true;
   }
 
+  // Waits for the frames still queued; a finish that takes longer than a second says so, and
+  // a stop signal that comes while it runs drops what is left and closes the file at once.
   bool finish() override {
-    if (worker_.joinable()) endWorker();
+    if (!worker_.joinable()) return !encoder_.failed();
+    const int signalsBefore = stopSignalCount();
+    beginStopSignalsDuringFinish();
+    sendEnd();
+    const auto start = std::chrono::steady_clock::now();
+    bool announced = false;
+    while (!waitForWorker(kFinishPoll)) {
+      if (stopSignalCount() != signalsBefore) cutShort_.store(true, std::memory_order_release);
+      if (!announced && std::chrono::steady_clock::now() - start >= kFinishNoticeAfter) {
+        announced = true;
+        std::fprintf(stderr, "vrk: finishing capture %s (Ctrl+C cuts it short)\n", encoder_.path().c_str());
+        std::fflush(stderr);
+      }
+    }
+    worker_.join();
+    endStopSignalsDuringFinish();
     return !encoder_.failed();
   }
 
   // Read after a false return: the worker wrote it before raising failed_ and writes no more.
-  std::string error() const override { return encoder_.error(); }
+  std::string error() const override { return startError_.empty() ? encoder_.error() : startError_; }
+  std::string note() const override { return encoder_.note(); }
 
  private:
-  // Sends the end, which finishes the file unless a failure came first, and waits for it.
-  void endWorker() {
+  void sendEnd() {
     queue_.back().kind = Job::Kind::End;
     queue_.push();
+  }
+  // Sends the end, which finishes the file unless a failure came first, and waits for it.
+  void endWorker() {
+    sendEnd();
     worker_.join();
+  }
+  // True once the worker has finished the file, waiting at most for.
+  bool waitForWorker(std::chrono::milliseconds wait) {
+    std::unique_lock<std::mutex> lock(doneMutex_);
+    return doneChanged_.wait_for(lock, wait, [this] { return done_; });
   }
 
   // The worker: every job in order; after a failure the rest are only taken off the queue.
@@ -499,25 +561,36 @@ class VideoCaptureFile : public CaptureSink {
     for (;;) {
       Job& job = queue_.front();
       const Job::Kind kind = job.kind;
+      const bool cutShort = cutShort_.load(std::memory_order_acquire);
       if (!encoder_.failed()) {
         bool ok = true;
         if (kind == Job::Kind::Frame) {
-          ok = encoder_.addFrame(job.tick, job.pixels.data(), job.width, job.height, job.bpp);
+          ok = cutShort || encoder_.addFrame(job.tick, job.pixels.data(), job.width, job.height, job.bpp);
         } else if (kind == Job::Kind::Audio) {
-          ok = encoder_.addAudio(job.samples.data(), static_cast<int>(job.samples.size() / 2));
+          ok = cutShort || encoder_.addAudio(job.samples.data(), static_cast<int>(job.samples.size() / 2));
         } else {
-          ok = encoder_.finish();
+          ok = encoder_.finish(cutShort);
         }
         if (!ok) failed_.store(true, std::memory_order_release);
       }
       queue_.pop();
-      if (kind == Job::Kind::End) return;
+      if (kind == Job::Kind::End) {
+        std::lock_guard<std::mutex> lock(doneMutex_);
+        done_ = true;
+        doneChanged_.notify_all();
+        return;
+      }
     }
   }
 
   Encoder encoder_;                 // touched by the worker only while it runs
   JobQueue queue_;                  // frames and music on their way to the worker
   std::atomic<bool> failed_{false};  // the encoder failed: the caller stops adding
+  std::atomic<bool> cutShort_{false};  // a signal came during the finish: drop what is queued
+  std::mutex doneMutex_;
+  std::condition_variable doneChanged_;
+  bool done_ = false;                 // the worker finished the file (under doneMutex_)
+  std::string startError_;            // the worker could not be started
   std::thread worker_;
 };
 
@@ -534,6 +607,16 @@ std::unique_ptr<CaptureSink> openVideoCapture(const std::string& path, const std
     return nullptr;
   }
   return capture;
+}
+
+bool videoPictureSizeFits(int width, int height, std::string& error) {
+  // FFmpeg's own line goes to its debug level: the caller says what was asked.
+  constexpr int kQuiet = AV_LOG_DEBUG - AV_LOG_ERROR;
+  if (av_image_check_size(static_cast<unsigned>(width), static_cast<unsigned>(height), kQuiet, nullptr) >= 0) {
+    return true;
+  }
+  error = std::to_string(width) + "x" + std::to_string(height) + " pictures, too large for FFmpeg";
+  return false;
 }
 
 std::string videoCaptureLibraryVersion() { return std::string("FFmpeg ") + av_version_info(); }

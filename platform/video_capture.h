@@ -20,6 +20,10 @@ namespace vrk {
 std::unique_ptr<CaptureSink> openVideoCapture(const std::string& path, const std::string& codec, int scale,
                                               std::string& error);
 
+// Whether FFmpeg takes pictures of width x height; false with "WxH pictures, too large
+// for FFmpeg" otherwise. Checked before a capture file is made.
+bool videoPictureSizeFits(int width, int height, std::string& error);
+
 // "FFmpeg X" as loaded, for --version; empty in builds without FFmpeg.
 std::string videoCaptureLibraryVersion();
 

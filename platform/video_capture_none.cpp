@@ -11,6 +11,8 @@ std::unique_ptr<CaptureSink> openVideoCapture(const std::string& path, const std
   return nullptr;
 }
 
+bool videoPictureSizeFits(int /*width*/, int /*height*/, std::string& /*error*/) { return true; }
+
 std::string videoCaptureLibraryVersion() { return std::string(); }
 
 }  // namespace vrk

@@ -11,15 +11,21 @@ namespace {
 // encoders measured, ten times faster than FFV1 and a quarter smaller on the show's
 // pictures. FFV1 stays for archives; lossless H.264 is smallest where pictures stand still.
 // The sharing formats take YUV 4:2:0 and lossy music.
+// MP4 is written as fragments of about a second each behind a header without an index, so
+// that a file cut off (a full disk, a size limit, a crash) plays up to its last whole
+// fragment; an ordinary MP4 keeps its index at the end and is lost whole when cut.
+constexpr const char* kFragmented = "movflags=empty_moov+default_base_moof:frag_duration=1000000";
+
 constexpr VideoFormat kFormats[] = {
-    {".mkv", "matroska", "ffvhuff", "rgb24", "context=1", "flac", 0, "lossless HuffYUV RGB and FLAC"},
-    {".mkv", "matroska", "ffv1", "bgr0", "coder=rice:context=0:g=1", "flac", 0, "lossless FFV1 RGB and FLAC"},
-    {".mkv", "matroska", "libx264rgb", "bgr0", "preset=ultrafast:qp=0:g=700", "flac", 0,
+    {".mkv", "matroska", "", "ffvhuff", "rgb24", "context=1", "flac", 0, "lossless HuffYUV RGB and FLAC"},
+    {".mkv", "matroska", "", "ffv1", "bgr0", "coder=rice:context=0:g=1", "flac", 0, "lossless FFV1 RGB and FLAC"},
+    {".mkv", "matroska", "", "libx264rgb", "bgr0", "preset=ultrafast:qp=0:g=700", "flac", 0,
      "lossless H.264 RGB and FLAC"},
-    {".mkv", "matroska", "magicyuv", "gbrp", "", "flac", 0, "lossless MagicYUV RGB and FLAC"},
-    {".mkv", "matroska", "utvideo", "gbrp", "", "flac", 0, "lossless Ut Video RGB and FLAC"},
-    {".mp4", "mp4", "libx264", "yuv420p", "preset=veryfast:crf=18:g=700", "aac", 192000, "H.264 and AAC"},
-    {".webm", "webm", "libvpx-vp9", "yuv420p", "crf=32:b=0:deadline=realtime:cpu-used=8:row-mt=0:g=700",
+    {".mkv", "matroska", "", "magicyuv", "gbrp", "", "flac", 0, "lossless MagicYUV RGB and FLAC"},
+    {".mkv", "matroska", "", "utvideo", "gbrp", "", "flac", 0, "lossless Ut Video RGB and FLAC"},
+    {".mp4", "mp4", kFragmented, "libx264", "yuv420p", "preset=veryfast:crf=18:g=700", "aac", 192000,
+     "H.264 and AAC"},
+    {".webm", "webm", "", "libvpx-vp9", "yuv420p", "crf=32:b=0:deadline=realtime:cpu-used=8:row-mt=0:g=700",
      "libopus", 192000, "VP9 and Opus"},
 };
 

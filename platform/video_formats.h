@@ -14,6 +14,7 @@ namespace vrk {
 struct VideoFormat {
   const char* extension;     // the file name's ending, any letter case (".mkv")
   const char* container;     // libavformat's muxer ("matroska")
+  const char* muxerOptions;  // the muxer's settings "key=value:key=value" (empty: its defaults)
   const char* video;         // libavcodec's video encoder, the name --capture-codec takes
   const char* pixels;        // the encoder's input, by libavutil's pixel format name
   const char* videoOptions;  // encoder settings "key=value:key=value" (g: pictures a key frame)

@@ -56,6 +56,12 @@ bool prepareCapture(const vrk::ModernOptions& modern, std::unique_ptr<vrk::Captu
     return error.empty();
   }
   if (vrk::videoFormatOf(modern.capture)) {
+    const int factor = modern.captureScale * modern.remaster;
+    if (!vrk::videoPictureSizeFits(320 * factor, 240 * factor, error)) {
+      error = "--capture-scale " + std::to_string(modern.captureScale) + " with --remaster " +
+              std::to_string(modern.remaster) + " asks for " + error;
+      return false;
+    }
     sink = vrk::openVideoCapture(modern.capture, modern.captureCodec, modern.captureScale, error);
     return sink != nullptr;
   }
@@ -126,7 +132,7 @@ int main(int argc, char** argv) {
   if (!modern.frameHashFile.empty()) modern.frameHashFile = std::filesystem::absolute(modern.frameHashFile).string();
   if (!modern.stepTimesFile.empty()) modern.stepTimesFile = std::filesystem::absolute(modern.stepTimesFile).string();
   const std::string shotsDir = screenshotFolder(modern);
-  const std::string dataFolder = findDataFolder(modern.dataDir, ".", VRK_INSTALLED_DATA_DIR);
+  const std::string dataFolder = findDataFolder(modern.dataDir, ".", VRK_INSTALLED_DATA_DIR, initScriptNamed(args));
   if (!dataFolder.empty() && ::chdir(dataFolder.c_str()) != 0) {
     std::fprintf(stderr, "vrk: cannot use data directory %s: %s\n", dataFolder.c_str(), std::strerror(errno));
     return kFatalExitStatus;
@@ -186,11 +192,19 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < partTicks.size() && i < parts.size(); ++i) {
       std::printf("%2d %7lld  %s\n", parts[i].number, static_cast<long long>(partTicks[i]), parts[i].name);
     }
-    if (status != 0) std::fprintf(stderr, "vrk: the show stopped with status %d before its end\n", status);
+    // A stop has told its own line; a report went to the silenced output.
+    if (status != 0 && !runStopThrown()) {
+      std::fprintf(stderr, "vrk: the show stopped with status %d before its end\n", status);
+    }
   }
   if (!finishCapture() && status == 0) status = kFatalExitStatus;
   keepWindowSettings(platformDisplay(), modern);
   if (!finishFrameHashes() && status == 0) status = kFatalExitStatus;
+  // A signal that came after the show's end, while the files were finished, still tells.
+  if (const int signal = stopSignalReceived(); signal != 0 && status == 0) {
+    std::fprintf(stderr, "vrk: interrupted by %s after the show's end\n", stopSignalName(signal));
+    status = 128 + signal;
+  }
   // Audio before the window: both hold SDL subsystems.
   resetSoundKit();
   resetPlatform();

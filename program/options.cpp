@@ -1,8 +1,15 @@
 // This port's options: one table read by the parser and by the help text.
 #include "program/options.h"
 
+#if !defined(_WIN32)
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -80,10 +87,9 @@ const OptionRow kOptions[] = {
     {"--capture", "FILE|DIR",
      "record the show with its music into FILE (formats below),\n70 frames per second, or every frame as "
      "DIR/<tick>.png;\nimplies --headless",
-     [](ModernOptions& o, const std::string& v, std::string& e) {
-       if (v.empty()) e = "--capture needs a folder or a file name";
+     [](ModernOptions& o, const std::string& v, std::string&) {
        o.capture = v;
-       return !v.empty();
+       return true;
      }},
     {"--capture-codec", "NAME", "another video codec of the file's format (listed below)",
      [](ModernOptions& o, const std::string& v, std::string&) {
@@ -128,10 +134,9 @@ const OptionRow kOptions[] = {
        return true;
      }},
     {"--shots", "DIR", "where F12 saves the frame shown (default: the pictures folder,\n$XDG_PICTURES_DIR/vrk or ~/Pictures/vrk)",
-     [](ModernOptions& o, const std::string& v, std::string& e) {
-       if (v.empty()) e = "--shots needs a folder";
+     [](ModernOptions& o, const std::string& v, std::string&) {
        o.shots = v;
-       return !v.empty();
+       return true;
      }},
     {"--quiet", nullptr, "keep the loaders' progress lines off the console (reports,\nerrors and the banner stay)",
      [](ModernOptions& o, const std::string&, std::string&) { return o.quiet = true; }},
@@ -171,14 +176,19 @@ std::string absolutePathIn(const char* name) {
   return value && std::filesystem::path(value).is_absolute() ? value : "";
 }
 
-// $HOME (on Windows %USERPROFILE% first, where HOME is seldom set).
+// $HOME when it is an absolute path, else the user's home in the password database (on
+// Windows %USERPROFILE% first, where HOME is seldom set); empty when none is known.
 std::string homeFolder() {
 #if defined(_WIN32)
   const char* profile = std::getenv("USERPROFILE");
   if (profile && *profile) return profile;
 #endif
-  const char* home = std::getenv("HOME");
-  return home && *home ? home : "";
+  const std::string home = absolutePathIn("HOME");
+  if (!home.empty()) return home;
+#if !defined(_WIN32)
+  if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir && user->pw_dir[0] == '/') return user->pw_dir;
+#endif
+  return "";
 }
 
 // $XDG_CONFIG_HOME, else ~/.config (on Windows %APPDATA%); empty when no home is known.
@@ -193,7 +203,8 @@ std::string configFolder() {
   return home.empty() ? home : home + "/.config";
 }
 
-// XDG_PICTURES_DIR="$HOME/Pictures" in user-dirs.dirs; empty when the file has no such line.
+// XDG_PICTURES_DIR="$HOME/Pictures" in user-dirs.dirs; empty when the file has no such line
+// or its value is neither "$HOME/..." nor an absolute path (the two forms the file takes).
 std::string picturesFolderFromUserDirs(const std::string& file) {
   std::ifstream in(file);
   std::string line;
@@ -202,8 +213,11 @@ std::string picturesFolderFromUserDirs(const std::string& file) {
     if (line.rfind(key, 0) != 0) continue;
     std::string value = line.substr(key.size());
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-    if (value.rfind("$HOME", 0) == 0) value = homeFolder() + value.substr(5);
-    return value;
+    if (value.rfind("$HOME/", 0) == 0) {
+      const std::string home = homeFolder();
+      return home.empty() ? home : home + value.substr(5);
+    }
+    return std::filesystem::path(value).is_absolute() ? value : "";
   }
   return "";
 }
@@ -253,6 +267,10 @@ bool extractModernOptions(std::vector<std::string>& args, ModernOptions& options
         error = name + " needs a value, not the option " + value;
         return false;
       }
+    }
+    if (row->value && value.empty()) {
+      error = name + " needs " + row->value + ", not an empty value";
+      return false;
     }
     if (!row->apply(options, value, error)) return false;
   }
@@ -311,6 +329,14 @@ std::string windowSettingsPath() {
 }
 
 bool readWindowSettings(const std::string& path, WindowSettings& settings) {
+  // A FIFO would wait for a writer, a device or a folder holds no settings.
+  std::error_code failed;
+  const auto kind = std::filesystem::status(path, failed).type();
+  if (kind == std::filesystem::file_type::not_found || failed) return false;
+  if (kind != std::filesystem::file_type::regular) {
+    std::fprintf(stderr, "vrk: %s is not a regular file, its settings are ignored\n", path.c_str());
+    return false;
+  }
   std::ifstream in(path);
   if (!in) return false;
   std::string key;
@@ -322,13 +348,26 @@ bool readWindowSettings(const std::string& path, WindowSettings& settings) {
   return true;
 }
 
-bool writeWindowSettings(const std::string& path, const WindowSettings& settings) {
+bool writeWindowSettings(const std::string& path, const WindowSettings& settings, std::string& error) {
   std::error_code failed;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), failed);
-  std::ofstream out(path, std::ios::trunc);
-  out << "scale " << settings.scale << "\nfullscreen " << (settings.fullscreen ? 1 : 0) << "\n";
-  out.close();
-  return !failed && out.good();
+  if (failed) {
+    error = "cannot write " + path + ": " + failed.message();
+    return false;
+  }
+  if (std::filesystem::exists(path, failed) && !std::filesystem::is_regular_file(path, failed)) {
+    error = "cannot write " + path + ": not a regular file";
+    return false;
+  }
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  bool ok = out && std::fprintf(out, "scale %d\nfullscreen %d\n", settings.scale, settings.fullscreen ? 1 : 0) > 0;
+  int reason = errno;
+  if (out && std::fclose(out) != 0 && ok) {
+    ok = false;
+    reason = errno;
+  }
+  if (!ok) error = "cannot write " + path + ": " + std::strerror(reason);
+  return ok;
 }
 
 void applyWindowSettings(ModernOptions& options) {
@@ -343,9 +382,8 @@ void keepWindowSettings(const Display& display, const ModernOptions& options) {
   if (!display.windowState(now.scale, now.fullscreen)) return;
   if (now.scale == options.scale && now.fullscreen == options.fullscreen) return;
   const std::string path = windowSettingsPath();
-  if (!path.empty() && !writeWindowSettings(path, now)) {
-    std::fprintf(stderr, "vrk: cannot write %s\n", path.c_str());
-  }
+  std::string error;
+  if (!path.empty() && !writeWindowSettings(path, now, error)) std::fprintf(stderr, "vrk: %s\n", error.c_str());
 }
 
 }  // namespace vrk

@@ -50,7 +50,9 @@ std::string captureFormatsHelp(const std::string& indent, VideoFormatTable table
 
 // Where F12 saves pictures: --shots DIR, else the user's pictures folder ($XDG_PICTURES_DIR
 // from the environment or user-dirs.dirs, else ~/Pictures) with "vrk" added. Never the data
-// folder, which the play script deletes and makes again. Empty when no home is known.
+// folder, which the play script deletes and makes again. Only absolute folders count: a
+// relative value in the environment or the file is ignored; without $HOME the home comes
+// from the password database. Empty when no home is known.
 std::string screenshotFolder(const ModernOptions& options);
 
 // The window as the user left it: $XDG_CONFIG_HOME/vrk/settings (else ~/.config/vrk/settings),
@@ -61,9 +63,11 @@ struct WindowSettings {
 };
 std::string windowSettingsPath();
 // Reads the file into settings, keeping the values it does not give; false without a file.
+// Only a regular file is read: anything else (a FIFO, a device, a folder) is named in one
+// line on the error stream and ignored.
 bool readWindowSettings(const std::string& path, WindowSettings& settings);
-// Writes the file (and its folder); false on failure.
-bool writeWindowSettings(const std::string& path, const WindowSettings& settings);
+// Writes the file (and its folder); false with "cannot write PATH: reason" on failure.
+bool writeWindowSettings(const std::string& path, const WindowSettings& settings, std::string& error);
 // The settings file's scale and fullscreen where the command line gives none.
 void applyWindowSettings(ModernOptions& options);
 // Writes the window's state at the end of a run when the user changed it during the run.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <system_error>
 
 #include "core/dosfile.h"
 #include "core/errors.h"
@@ -118,26 +119,19 @@ int windDown(const RunStopped& stop) {
   return stop.status;
 }
 
-// Memory that ran out where no buffer name is known (a container of this port, a library):
-// the general allocation failure report.
-FatalError allocationFailure() {
-  FatalError error;
-  error.kind = FatalKind::General;
-  error.message = "malloc failure - out of memory\n";
-  return error;
-}
-
 // Last resort for an allocation failure outside the show's run (start-up of this port, the
-// end of a capture, another thread): the same report, then the process ends.
+// end of a capture, another thread): the same report, then the process ends; a thread the
+// system refuses gets its one line and the same status.
 std::terminate_handler gPreviousTerminate = nullptr;
 
 [[noreturn]] void onTerminate() {
   try {
     if (std::current_exception()) std::rethrow_exception(std::current_exception());
   } catch (const std::bad_alloc&) {
-    const std::string text = formatFatalReport(allocationFailure());
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    std::_Exit(reportAllocationFailure());
+  } catch (const std::system_error& failure) {
+    // A thread or a lock the system refused (memory or process limits).
+    std::fprintf(stderr, "vrk: %s\n", failure.what());
     std::_Exit(kFatalExitStatus);
   } catch (...) {
   }
@@ -200,7 +194,8 @@ int runProgram(int argc, const char* const* argv, const ShowStart& start, const 
     status = reportFatal(error);
     explainMissingFile();
   } catch (const std::bad_alloc&) {
-    status = reportFatal(allocationFailure());
+    // Memory that ran out where no buffer name is known (a container of this port, a library).
+    status = reportAllocationFailure();
   } catch (const RunStopped& stop) {
     status = windDown(stop);
   } catch (const ProgramExit& exit) {

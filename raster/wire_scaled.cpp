@@ -14,9 +14,10 @@
 namespace vrk {
 namespace {
 
-// n lines one pixel apart across the minor axis of the line from (x0, y0) to (x1, y1).
+// n lines one pixel apart across the minor axis of the line from (x0, y0) to (x1, y1). The
+// differences are taken in 64 bits: corners projected far outside the view reach 2^31.
 void strokes(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int n) {
-  const bool xMajor = std::abs(x1 - x0) >= std::abs(y1 - y0);
+  const bool xMajor = std::abs(int64_t{x1} - x0) >= std::abs(int64_t{y1} - y0);
   for (int k = 0; k < n; ++k) {
     const int32_t dx = xMajor ? 0 : k;
     const int32_t dy = xMajor ? k : 0;

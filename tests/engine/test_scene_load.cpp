@@ -101,6 +101,34 @@ TEST_F(SceneLoad, SceneWithoutCameraRefusedBeforeTextures) {
   EXPECT_EQ(scene.object, nullptr);  // nothing of the failed load survives
 }
 
+// A file of under 2 KB whose eight objects ask for 2^24 frames each (3.2 GB of tracks):
+// without a camera it is refused before the tracks are expanded; with one, the array that
+// passes the track budget is refused as a failed allocation, before anything is filled.
+TEST_F(SceneLoad, HostileTrackSizesRefusedBeforeTheWork) {
+  const struct {
+    const char* file;
+    std::string report;  // the report
+  } cases[] = {
+      {"3ds/vrk_hostile_tracks.3ds", "Aucune camera n'a ete trouvee dans cette scene.\n"},
+      {"3ds/vrk_hostile_tracks_camera.3ds",
+       ".VRK. - 3D Studio Reader Error Handler -\n  Failed to allocated track position\n  Object:5 name:Box05\n"
+       "  ! 16777216 frames wanted !\nEngine stopped\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    setSceneFiles(fixturePath(c.file).c_str(), "box.tex");
+    Scene scene{};
+    try {
+      load(scene);
+      FAIL();
+    } catch (const FatalError& e) {
+      EXPECT_EQ(e.message, c.report);
+    }
+    EXPECT_EQ(allocatedMemory, 0u);
+    EXPECT_EQ(scene.object, nullptr);
+  }
+}
+
 TEST_F(SceneLoad, TrackOfAnotherFrameRateRefused) {
   // A track for 3 objects and 300 frames, padded so that the 600 frames of FRAME_RATE 2
   // can be read: the frame count is then refused.

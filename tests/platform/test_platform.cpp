@@ -71,6 +71,10 @@ TEST(Keyboard, HoldSyntax) {
       {"escape@20-10", false, {}},
       {"escape@5-", false, {}},
       {"escape@-5", false, {}},
+      {"escape@2207520000", true, {1, 2207520000LL, -1}},
+      {"escape@2207520001", false, {}},
+      {"escape@99999999999999999999", false, {}},
+      {"escape@5-99999999999999999999", false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -51,5 +51,25 @@ TEST(DataFolder, FolderNamedVrkIniIsNoData) {
   EXPECT_EQ(findDataFolder("", current.path().string(), installed.path().string()), installed.path().string());
 }
 
+// A script named with -ini is looked for in the current folder first, as VRK.INI is.
+TEST(DataFolder, InitScriptNamedOnTheCommandLine) {
+  test::TempDir current;
+  test::TempDir installed;
+  test::writeFile(current / "other.ini", "/* settings */\n");
+  std::filesystem::create_directory(current / "sub");
+  test::writeFile(current / "sub" / "deep.ini", "/* settings */\n");
+  const std::string here = current.path().string(), there = installed.path().string();
+  EXPECT_EQ(findDataFolder("", here, there, "other.ini"), "");
+  EXPECT_EQ(findDataFolder("", here, there, "OTHER.INI"), "");
+  EXPECT_EQ(findDataFolder("", here, there, "sub/deep.ini"), "");
+  EXPECT_EQ(findDataFolder("", here, there, "VRK.INI"), there);
+  EXPECT_EQ(findDataFolder("", here, there, "missing.ini"), there);
+  EXPECT_EQ(findDataFolder("elsewhere", here, there, "other.ini"), "elsewhere");
+
+  EXPECT_EQ(initScriptNamed({"vrk"}), "VRK.INI");
+  EXPECT_EQ(initScriptNamed({"vrk", "-ini", "a.ini", "-ns", "-ini", "b.ini"}), "b.ini");
+  EXPECT_EQ(initScriptNamed({"vrk", "-ns", "-ini"}), "VRK.INI");
+}
+
 }  // namespace
 }  // namespace vrk

@@ -2,7 +2,12 @@
 // screenshot folder and the window settings kept between runs.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -64,25 +69,38 @@ TEST(Options, HelpListsWhatTheParserTakes) {
   }
 }
 
+// Only absolute folders: relative values in the environment or in user-dirs.dirs are
+// ignored, and without HOME the home is the password database's.
 TEST(Options, ScreenshotFolder) {
   test::TempDir home;
   test::writeFile(home / "config" / "user-dirs.dirs",
                   "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+  test::writeFile(home / "relative" / "user-dirs.dirs", "XDG_PICTURES_DIR=\"pics\"\n");
+  test::writeFile(home / "absolute" / "user-dirs.dirs", "XDG_PICTURES_DIR=\"/srv/shots\"\n");
   const std::string h = home.path().string();
+  const passwd* user = ::getpwuid(::getuid());
+  ASSERT_TRUE(user && user->pw_dir);
+  const std::string database = user->pw_dir;
   struct Case {
     const char* name;
     std::string shots;
-    std::optional<std::string> pictures, config;
+    std::optional<std::string> homeEnv, pictures, config;
     std::string expected;
   } cases[] = {
-      {"--shots", "/tmp/mine", "/srv/pictures", h + "/config", "/tmp/mine"},
-      {"environment", "", "/srv/pictures", h + "/config", "/srv/pictures/vrk"},
-      {"user-dirs.dirs", "", std::nullopt, h + "/config", h + "/Bilder/vrk"},
-      {"no user-dirs.dirs", "", std::nullopt, h + "/nothing", h + "/Pictures/vrk"},
+      {"--shots", "/tmp/mine", h, "/srv/pictures", h + "/config", "/tmp/mine"},
+      {"environment", "", h, "/srv/pictures", h + "/config", "/srv/pictures/vrk"},
+      {"user-dirs.dirs", "", h, std::nullopt, h + "/config", h + "/Bilder/vrk"},
+      {"no user-dirs.dirs", "", h, std::nullopt, h + "/nothing", h + "/Pictures/vrk"},
+      {"absolute in user-dirs.dirs", "", h, std::nullopt, h + "/absolute", "/srv/shots/vrk"},
+      {"relative environment", "", h, "pics", h + "/config", h + "/Bilder/vrk"},
+      {"relative in user-dirs.dirs", "", h, std::nullopt, h + "/relative", h + "/Pictures/vrk"},
+      {"HOME unset", "", std::nullopt, std::nullopt, h + "/nothing", database + "/Pictures/vrk"},
+      {"HOME relative", "", "here", std::nullopt, h + "/nothing", database + "/Pictures/vrk"},
+      {"$HOME in user-dirs.dirs, HOME unset", "", std::nullopt, std::nullopt, h + "/config", database + "/Bilder/vrk"},
   };
-  ScopedEnv homeEnv("HOME", h);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    ScopedEnv homeEnv("HOME", c.homeEnv);
     ScopedEnv pictures("XDG_PICTURES_DIR", c.pictures);
     ScopedEnv config("XDG_CONFIG_HOME", c.config);
     ModernOptions options;
@@ -103,7 +121,8 @@ TEST(Options, WindowSettingsKeptBetweenRuns) {
   EXPECT_EQ(none.scale, 3);
   EXPECT_FALSE(none.fullscreen);
 
-  ASSERT_TRUE(writeWindowSettings(path, {5, true}));
+  std::string error;
+  ASSERT_TRUE(writeWindowSettings(path, {5, true}, error)) << error;
   struct Case {
     std::vector<std::string> args;
     int scale;
@@ -116,7 +135,6 @@ TEST(Options, WindowSettingsKeptBetweenRuns) {
   for (Case& c : cases) {
     SCOPED_TRACE(c.args.back());
     ModernOptions options;
-    std::string error;
     ASSERT_TRUE(extractModernOptions(c.args, options, error)) << error;
     applyWindowSettings(options);
     EXPECT_EQ(options.scale, c.scale);
@@ -128,6 +146,27 @@ TEST(Options, WindowSettingsKeptBetweenRuns) {
   ASSERT_TRUE(readWindowSettings(path, read));
   EXPECT_EQ(read.scale, 3);
   EXPECT_FALSE(read.fullscreen);
+}
+
+// Settings come only from a regular file: a FIFO (which would wait for a writer) or a folder
+// is ignored; a write that fails gives its reason.
+TEST(Options, WindowSettingsOnlyFromARegularFile) {
+  test::TempDir dir;
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "folder");
+  for (const std::string& path : {fifo, (dir / "folder").string(), std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    WindowSettings read;
+    EXPECT_FALSE(readWindowSettings(path, read));
+    std::string error;
+    EXPECT_FALSE(writeWindowSettings(path, {2, false}, error));
+    EXPECT_EQ(error, "cannot write " + path + ": not a regular file");
+  }
+  std::string error;
+  test::writeFile(dir / "taken", "");
+  EXPECT_FALSE(writeWindowSettings((dir / "taken" / "settings").string(), {2, false}, error));
+  EXPECT_EQ(error, "cannot write " + (dir / "taken" / "settings").string() + ": Not a directory");
 }
 
 }  // namespace

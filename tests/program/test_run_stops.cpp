@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -261,6 +262,126 @@ TEST(RunStops, OutputThatCannotBeWrittenEndsTheRun) {
   }
 }
 
+// The child has not ended yet (it is left to waitFor).
+bool running(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+// Waits until the file holds text, while the child runs.
+void waitForText(pid_t pid, const fs::path& file, const std::string& text) {
+  while (test::readFile(file).find(text) == std::string::npos && running(pid)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// A tmpfs of the given size mounted on a folder for the test's life; mounted() is false
+// where the test may not mount one.
+class SmallDisk {
+ public:
+  SmallDisk(const fs::path& folder, const char* size) : folder_(folder) {
+    fs::create_directory(folder_);
+    const std::string options = std::string("size=") + size;
+    mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount(folder_.c_str());
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  fs::path folder_;
+  bool mounted_ = false;
+};
+
+// Whatever cuts a capture short leaves a file that decodes, with every picture written
+// before the cut: a full disk or a file-size limit (the file stops where the writes failed),
+// a signal while the show runs (every frame presented is in it), a signal during the
+// finish (the file closes at once with what was encoded), and a run that ends before its
+// first frame (no file, and a line says so).
+TEST(RunStops, CutCapturesDecode) {
+  enum class Cut { SmallDisk, FileSizeLimit, SignalWhileRunning, SignalWhileFinishing, NoFrame };
+  const struct {
+    Cut cut;
+    const char* name;
+    std::vector<std::string> args;  // besides --capture and --frame-hashes
+  } causes[] = {
+      {Cut::SmallDisk, "small disk", {}},
+      {Cut::FileSizeLimit, "file-size limit", {}},
+      {Cut::SignalWhileRunning, "signal while running", {}},
+      {Cut::SignalWhileFinishing, "signal while finishing", {"--hold", "escape@210", "--capture-scale", "8"}},
+      {Cut::NoFrame, "no frame", {"--part", "tunnel", "--hold", "escape@200"}},
+  };
+  constexpr rlim_t kLimit = 1 << 20;
+  for (const char* name : {"c.mkv", "c.mp4", "c.webm"}) {
+    for (const auto& cause : causes) {
+      SCOPED_TRACE(std::string(name) + ", " + cause.name);
+      test::TempDir dir;
+      SmallDisk disk(dir / "disk", "1m");
+      if (cause.cut == Cut::SmallDisk && !disk.mounted()) {
+        std::printf("no tmpfs can be mounted here: the small disk case is left out\n");
+        continue;
+      }
+      const fs::path file = (cause.cut == Cut::SmallDisk ? dir / "disk" : dir.path()) / name;
+      std::vector<std::string> args = {"--capture", file.string(), "--frame-hashes", "hashes.txt"};
+      args.insert(args.end(), cause.args.begin(), cause.args.end());
+      const pid_t pid = startVrk(args, dir.path(), {cause.cut == Cut::FileSizeLimit ? kLimit : RLIM_INFINITY});
+      if (cause.cut == Cut::SignalWhileRunning) {
+        while (lineCount(dir / "hashes.txt") < 140 && running(pid)) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ::kill(pid, SIGINT);
+      }
+      // A finish that takes less than a second is not announced and ends by itself.
+      bool finishCut = false;
+      if (cause.cut == Cut::SignalWhileFinishing) {
+        waitForText(pid, dir / "err", "vrk: finishing capture");
+        finishCut = running(pid);
+        ::kill(pid, SIGINT);
+      }
+      const int status = waitFor(pid);
+      const std::vector<std::string> err = lines(test::readFile(dir / "err"));
+      ASSERT_FALSE(err.empty());
+      const std::vector<long long> ticks = hashTicks(dir / "hashes.txt");
+      if (cause.cut == Cut::NoFrame) {
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(err.back(), "vrk: no frame was captured: " + file.string() + " removed");
+        EXPECT_FALSE(fs::exists(file));
+        continue;
+      }
+      const Decoded decoded = decodeCapture(file);
+      ASSERT_TRUE(decoded.opened);
+      ASSERT_FALSE(ticks.empty());
+      const long long presented = ticks.back() - ticks.front() + 1;  // one picture per tick
+      switch (cause.cut) {
+        case Cut::SmallDisk:
+        case Cut::FileSizeLimit:
+          EXPECT_EQ(status, 255);
+          EXPECT_TRUE(err.back().starts_with("vrk: capture stopped: cannot write ")) << err.back();
+          EXPECT_GT(decoded.pictures, 0);
+          EXPECT_LE(decoded.pictures, presented);
+          break;
+        case Cut::SignalWhileRunning:
+          EXPECT_EQ(status, 130);
+          EXPECT_EQ(decoded.pictures, presented);
+          break;
+        default:
+          if (!finishCut) {
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(decoded.pictures, presented);
+            break;
+          }
+          EXPECT_EQ(status, 130);
+          EXPECT_EQ(err.back(), "vrk: interrupted by SIGINT after the show's end");
+          EXPECT_GT(decoded.pictures, 0);
+          EXPECT_LE(decoded.pictures, presented);
+          break;
+      }
+      std::printf("%s, %s: %d of %lld pictures\n", name, cause.name, decoded.pictures, presented);
+    }
+  }
+}
+
 // PNG frames past a file-size limit: the frame that did not fit is named and left out, the
 // frames before it are complete pictures.
 TEST(RunStops, PngFramesPastAFileSizeLimitKeepTheCompleteOnes) {
@@ -294,33 +415,42 @@ TEST(RunStops, MemoryLimitGivesTheAllocationFailureReport) {
   GTEST_SKIP() << "the address sanitizer reserves more address space than any limit here";
 #else
   constexpr rlim_t kMegabyte = 1 << 20;
-  const std::vector<std::string> args = {"--headless", "--hold", "escape@10"};
-  test::TempDir dir;
-  auto run = [&](rlim_t megabytes) { return runVrk(args, dir.path(), {RLIM_INFINITY, megabytes * kMegabyte}); };
-  rlim_t enough = 64;
-  while (enough <= 4096 && run(enough).status != 0) enough += 16;
-  ASSERT_LE(enough, 4096u) << "no memory limit lets the show run";
-  int reports = 0;
-  for (rlim_t megabytes = enough > 36 ? enough - 36 : 1; megabytes < enough; megabytes += 3) {
-    SCOPED_TRACE(std::to_string(megabytes) + " MB");
-    const test::ProgramRun result = run(megabytes);
-    if (result.status == 0) continue;
-    // Below some limit the libraries cannot even be loaded or set up (their constructors
-    // may crash): the program never starts.
-    const bool neverStarted = result.status == 127 || result.status == 256 + SIGSEGV;
-    if (result.out.empty() && neverStarted) continue;
-    EXPECT_EQ(result.status, 255) << result.err;
-    // The error handler's report, or the 3D Studio reader's own one for its frame tracks.
-    bool allocation = false;
-    for (const char* text : {".VRK. - Error Handler -\nmalloc failure - ", ".VRK. - Error Handler -\nInit failure - ",
-                             "Error Handler -\n  Failed to allocated "}) {
-      allocation = allocation || result.out.find(text) != std::string::npos;
+  // Headless, and capturing (the encoder's thread is refused where memory is short).
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--headless", "--hold", "escape@10"},
+                                               std::vector<std::string>{"--capture", "a.mkv", "--hold", "escape@10"}}) {
+    SCOPED_TRACE(args[0]);
+    test::TempDir dir;
+    auto run = [&](rlim_t megabytes) { return runVrk(args, dir.path(), {RLIM_INFINITY, megabytes * kMegabyte}); };
+    rlim_t enough = 64;
+    while (enough <= 4096 && run(enough).status != 0) enough += 16;
+    ASSERT_LE(enough, 4096u) << "no memory limit lets the show run";
+    int reports = 0;
+    for (rlim_t megabytes = enough > 36 ? enough - 36 : 1; megabytes < enough; megabytes += 3) {
+      SCOPED_TRACE(std::to_string(megabytes) + " MB");
+      const test::ProgramRun result = run(megabytes);
+      if (result.status == 0) continue;
+      // Below some limit the libraries cannot even be loaded or set up (their constructors
+      // may crash): the program never starts.
+      const bool neverStarted = result.status == 127 || result.status == 256 + SIGSEGV;
+      if (result.out.empty() && neverStarted) continue;
+      EXPECT_EQ(result.status, 255) << result.err;
+      // The error handler's report, the 3D Studio reader's own one for its frame tracks, or
+      // the capture's line: its thread or its encoder refused memory.
+      bool allocation = false;
+      for (const char* line : {"vrk: cannot start the capture thread: ", "vrk: capture stopped: out of memory\n",
+                               "Cannot allocate memory\n"}) {
+        allocation = allocation || result.err.find(line) != std::string::npos;
+      }
+      for (const char* text : {".VRK. - Error Handler -\nmalloc failure - ", ".VRK. - Error Handler -\nInit failure - ",
+                               "Error Handler -\n  Failed to allocated "}) {
+        allocation = allocation || result.out.find(text) != std::string::npos;
+      }
+      EXPECT_TRUE(allocation) << result.out << result.err;
+      EXPECT_EQ(result.err.find("endommage"), std::string::npos) << result.err;  // not a damaged file
+      reports += allocation;
     }
-    EXPECT_TRUE(allocation) << result.out << result.err;
-    EXPECT_EQ(result.err.find("endommage"), std::string::npos) << result.err;  // not a damaged file
-    reports += allocation;
+    EXPECT_GT(reports, 0);
   }
-  EXPECT_GT(reports, 0);
 #endif
 }
 

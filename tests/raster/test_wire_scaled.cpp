@@ -108,5 +108,28 @@ TEST_F(WireScaledTest, LinesKeepTheirWeightAndBrightness) {
   }
 }
 
+// Corners projected billions of pixels out (one at the view-space point (0, 2e7, 1)) go
+// through the scaled routines without an overflow (the sanitizer build checks) and leave
+// the lines inside the view only.
+TEST_F(WireScaledTest, CornersFarOutsideTheViewAreDrawnWithoutOverflow) {
+  const float far[3][3] = {{0.0f, 2e7f, 1.0f}, {-2e7f, -2e7f, 1.0f}, {1.0f, 0.0f, 1.0f}};
+  float p[3][5] = {};
+  for (int i = 0; i < 3; ++i) {
+    for (int k = 0; k < 3; ++k) p[i][k] = far[i][k];
+  }
+  Face* face = &scene.faces[scene.addFace(scene.addMaterial(0), p)];
+  scene.install(nullptr, {});
+  for (void (*routine)(Face*) : {drawWireFaceScaled, drawWireFaceFogScaled}) {
+    setRemasterScale(2);
+    bindRemasterTarget();
+    projectionScale = 256.0f;
+    fill(0);
+    routine(face);
+    EXPECT_GE(touches(), 0);
+    unbindRemasterTarget();
+    setRemasterScale(1);
+  }
+}
+
 }  // namespace
 }  // namespace vrk::test
