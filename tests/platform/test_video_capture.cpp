@@ -318,7 +318,7 @@ TEST(VideoFormats, ExtensionsAndCodecsAreFoundInTheTable) {
 // take it from the table, shown here with a trial row added to a copy of the program's.
 TEST(VideoFormats, ATrialRowReachesTheLookUpsMessagesAndHelp) {
   std::vector<VideoFormat> table(videoFormats().begin(), videoFormats().end());
-  table.push_back({".avi", "avi", "ffv1", "bgr0", "", "flac", 0, "trial FFV1 and FLAC"});
+  table.push_back({".avi", "avi", "", "ffv1", "bgr0", "", "flac", 0, "trial FFV1 and FLAC"});
   const VideoFormat& trial = table.back();
   std::string error;
   EXPECT_EQ(videoFormatOf("SHOW.AVI", table), &trial);
