@@ -250,7 +250,7 @@ void presentSmoothly(const uint8_t* pixels, int width, int height, int bpp) {
       gPlatform.time->sleepUntil(tickStart + static_cast<int64_t>(at.fraction * static_cast<float>(tickPeriod())));
     }
     showFrame(at.index, at.pixels, width, height, bpp);
-  });
+  }, realClock);
   if (shown == 0) captureAudioOnly();
 }
 

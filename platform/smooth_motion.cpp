@@ -71,20 +71,21 @@ void holdInBetweenFrame(const uint8_t* pixels, int width, int height) {
 
 void dropInBetweenFrames() { gSmooth.heldCount = 0; }
 
-int presentAtPresentationTimes(int64_t tick, const uint8_t* pixels,
-                               const std::function<void(const Presentation&)>& show) {
+int presentAtPresentationTimes(int64_t tick, const uint8_t* pixels, const std::function<void(const Presentation&)>& show,
+                               bool lateFrameCatchesUp) {
   if (!gSmooth.counting) {
     gSmooth.counting = true;
     gSmooth.originTick = tick;
     gSmooth.nextIndex = 0;
   }
   // Presentation times the frames skipped (a load, a late frame) are not shown.
-  gSmooth.nextIndex = std::max(gSmooth.nextIndex, firstAtOrAfter(tick));
+  const int64_t first = firstAtOrAfter(tick);
+  if (gSmooth.nextIndex < first) gSmooth.nextIndex = lateFrameCatchesUp ? first - 1 : first;
   int shown = 0;
   for (; before(gSmooth.nextIndex, tick + 1); ++gSmooth.nextIndex, ++shown) {
     const size_t inBetween = static_cast<size_t>(shown) - 1;
     const uint8_t* frame = shown > 0 && inBetween < gSmooth.heldCount ? gSmooth.held[inBetween].data() : pixels;
-    show({gSmooth.nextIndex, fractionOf(gSmooth.nextIndex, tick), frame});
+    show({gSmooth.nextIndex, std::max(fractionOf(gSmooth.nextIndex, tick), 0.0f), frame});
   }
   gSmooth.heldCount = 0;
   return shown;

@@ -41,8 +41,11 @@ struct Presentation {
 // The presentations of a frame presented at tick, each passed to show in order (none when no
 // presentation time falls in its tick); the held in-between frames are shown at the second
 // and later ones, the frame itself at the others. The held frames are forgotten after.
-// Returns how many were shown.
-int presentAtPresentationTimes(int64_t tick, const uint8_t* pixels, const std::function<void(const Presentation&)>& show);
+// Presentation times no frame was presented for are skipped, or, with lateFrameCatchesUp
+// (a screen, where a late frame is better than none), the last of them shows this frame
+// (at fraction 0). Returns how many were shown.
+int presentAtPresentationTimes(int64_t tick, const uint8_t* pixels, const std::function<void(const Presentation&)>& show,
+                               bool lateFrameCatchesUp = false);
 
 // Restores the start state: off, nothing counted or held.
 void resetSmoothMotion();

@@ -33,7 +33,9 @@ TEST_F(SmoothMotion, ASecondOfTicksShowsTheRatesFrames) {
       });
       ASSERT_EQ(presented, count) << tick;
       for (int i = 0; i < count; ++i) EXPECT_EQ(shown[shown.size() - count + i].fraction, announced[i]);
-      if (rate == 70) EXPECT_EQ(shown.back().fraction, 0.0f);
+      if (rate == 70) {
+        EXPECT_EQ(shown.back().fraction, 0.0f);
+      }
     }
     ASSERT_EQ(static_cast<int>(shown.size()), rate);
     for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i].index, static_cast<int64_t>(i));
@@ -58,6 +60,10 @@ TEST_F(SmoothMotion, InBetweenFramesFollowTheFrameAndSkippedTimesStaySkipped) {
   EXPECT_EQ(presentAtPresentationTimes(9, frame, show), 3);  // ticks 7 and 8 had no frame
   EXPECT_EQ(pixels, (std::vector<int>{1, 2, 3, 1, 1, 1, 1, 1, 1}));
   EXPECT_EQ(indices, (std::vector<int64_t>{0, 1, 2, 3, 4, 5, 12, 13, 14}));
+  // On a screen the last time missed shows the late frame.
+  indices.clear();
+  EXPECT_EQ(presentAtPresentationTimes(12, frame, show, true), 4);
+  EXPECT_EQ(indices, (std::vector<int64_t>{20, 21, 22, 23}));
 }
 
 }  // namespace
