@@ -64,6 +64,7 @@ int presentationFractions(int64_t tick, float* fractions, int most) {
 }
 
 void holdInBetweenFrame(const uint8_t* pixels, int width, int height) {
+  if (!pixels) return;
   const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 2;
   if (gSmooth.held.size() <= gSmooth.heldCount) gSmooth.held.emplace_back();
   gSmooth.held[gSmooth.heldCount++].assign(pixels, pixels + bytes);

@@ -63,25 +63,45 @@ TEST(SmoothRun, AtSeventyFramesASecondTheWholeShowIsTheExactShow) {
 
 // At 140 frames a second every tick shows two frames: its own at fraction 0, which is the
 // exact show's frame in every part (so the in-between frame drawn with it changed nothing
-// the later frames read), and one halfway to the next.
+// the later frames read), and one halfway to the next. The same in the remaster mode, whose
+// frames are those of its golden log.
 TEST(SmoothRun, WholeFramesAreTheExactFramesInEveryScenePart) {
   test::TempDir dir;
-  const HashLines exact = runHashes(dir, scenePartsFromTheCredits());
-  const HashLines smooth = runHashes(dir, with(scenePartsFromTheCredits(), {"--smooth", "--smooth-rate", "140"}));
-  ASSERT_GT(exact.size(), 1500u);
-  std::map<int64_t, std::vector<std::string>> byTick;
-  for (const auto& [tick, hash] : smooth) byTick[tick].push_back(hash);
-  int inBetweenDiffers = 0;
-  for (const auto& [tick, hash] : exact) {
-    SCOPED_TRACE(tick);
-    const std::vector<std::string>& shown = byTick[tick];
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0], hash);
-    if (shown[1] != hash) ++inBetweenDiffers;
+  struct Case {
+    std::vector<std::string> options;
+    std::string golden;  // the reference frames' log; empty: the exact run's
+  } cases[] = {
+      {{}, ""},
+      {{"--remaster", "2"}, "remaster/scene-parts-2x.hashes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.empty() ? "1x" : "2x");
+    const std::vector<std::string> run = with(scenePartsFromTheCredits(), c.options);
+    HashLines exact;
+    if (c.golden.empty()) {
+      exact = runHashes(dir, run);
+    } else {
+      std::istringstream in(test::readFile(test::fixturePath(c.golden)));
+      int64_t tick = 0;
+      std::string hash;
+      while (in >> tick >> hash) exact.emplace_back(tick, hash);
+    }
+    const HashLines smooth = runHashes(dir, with(run, {"--smooth", "--smooth-rate", "140"}));
+    ASSERT_GT(exact.size(), 1500u);
+    std::map<int64_t, std::vector<std::string>> byTick;
+    for (const auto& [tick, hash] : smooth) byTick[tick].push_back(hash);
+    int inBetweenDiffers = 0;
+    for (const auto& [tick, hash] : exact) {
+      SCOPED_TRACE(tick);
+      const std::vector<std::string>& shown = byTick[tick];
+      ASSERT_EQ(shown.size(), 2u);
+      EXPECT_EQ(shown[0], hash);
+      if (shown[1] != hash) ++inBetweenDiffers;
+    }
+    EXPECT_EQ(byTick.size(), exact.size());
+    // The scene parts move between their frames.
+    EXPECT_GT(inBetweenDiffers, 600);
   }
-  EXPECT_EQ(byTick.size(), exact.size());
-  // The scene parts move between their frames.
-  EXPECT_GT(inBetweenDiffers, 600);
 }
 
 // Two seconds of the credits scene at 60 and at 144 frames a second: as many frames, none
