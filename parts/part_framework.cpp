@@ -1,13 +1,13 @@
 // Helpers shared by the show's parts and the frame loop of the scene parts.
 #include "parts/part_framework.h"
 
+#include <cstring>
+
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/settings.h"
-#include "engine/pipeline.h"
-#include <cstring>
-
 #include "effects/random.h"
+#include "engine/pipeline.h"
 #include "image/vpk.h"
 #include "platform/platform.h"
 #include "platform/retrace.h"

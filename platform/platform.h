@@ -55,10 +55,10 @@ struct PlatformOptions {
 constexpr int kSmoothAtScreenRate = -1;     // smooth motion at the screen's refresh rate
 constexpr int kUnknownScreenRate = 60000;  // millihertz: the rate taken when the screen does not say
 
-// Where a capture goes: the frames presented, each with its tick (its presentation number
-// with smooth motion), and the music rendered
-// on the ticks up to it. A video file shows a frame until the next one (one picture a tick)
-// with the music; PNG frames keep only the frames. Called on the main thread only.
+// Where a capture goes: the frames presented, each with its tick (with smooth motion, its
+// presentation's number), and the music rendered on the ticks up to it. A video file shows a
+// frame until the next one (one picture a tick, or a presentation) with the music; PNG
+// frames keep only the frames. Called on the main thread only.
 class CaptureSink {
  public:
   virtual ~CaptureSink() = default;
