@@ -54,7 +54,7 @@ TEST(Options, HelpListsWhatTheParserTakes) {
     extractModernOptions(args, options, error);
     EXPECT_EQ(error.find("unknown option"), std::string::npos) << error;
   }
-  EXPECT_EQ(listed, 19);  // every row but the --help-all alias
+  EXPECT_EQ(listed, 21);  // every row but the --help-all alias
   for (const char* name : {"--help", "--help-all"}) {
     std::vector<std::string> args = {"vrk", name};
     ModernOptions options;
