@@ -9,6 +9,7 @@
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/vmath.h"
+#include "engine/in_between.h"
 #include "raster/rasterize.h"
 #include "video/framebuffer.h"
 
@@ -89,8 +90,9 @@ void objectTransform() {
     Mesh& mesh = s.mesh[m];
     if (!meshSelected(s, mesh, f)) continue;
     const SceneObject& object = s.object[mesh.object];
-    const float* r = object.frameRot + 3 * f;
-    const float* t = object.framePos + 3 * f;
+    float r[3], t[3];
+    objectRotationAt(s, object, f, frameFraction, r);
+    objectPositionAt(s, object, f, frameFraction, t);
     float rotation[3][3];
     eulerToMatrix(r[0], r[1], r[2], 0, rotation);
     for (int32_t v = 0; v < mesh.nbrvertex; ++v) {
@@ -110,8 +112,9 @@ void cameraTransform() {
   const size_t f = frameSlot(s);
   const Camera& camera = currentCamera(s);
   const CameraTarget& target = s.cameraTarget[cameraIndex];
-  const float* eyeOffset = s.object[camera.object].framePos + 3 * f;
-  const float* targetOffset = s.object[target.object].framePos + 3 * f;
+  float eyeOffset[3], targetOffset[3];
+  objectPositionAt(s, s.object[camera.object], f, frameFraction, eyeOffset);
+  objectPositionAt(s, s.object[target.object], f, frameFraction, targetOffset);
   float eye[3], d[3];
   for (int k = 0; k < 3; ++k) {
     eye[k] = camera.pos[k] + eyeOffset[k];
@@ -122,7 +125,7 @@ void cameraTransform() {
   const float yaw = vmath::atan2(d[0], d[2]);
   const float pitch = vmath::asin(d[1] / dist);
   if (pitch == 1.0f) fatalError("asin\n");
-  const float roll = camera.frameRoll[f] * kPiF / 180.0f;
+  const float roll = cameraRollAt(s, camera, f, frameFraction) * kPiF / 180.0f;
 
   const float a = -yaw;
   const float sa = vmath::sin(a), ca = vmath::cos(a);
@@ -154,7 +157,8 @@ void cameraTransform() {
   }
   for (int32_t i = 0; i < s.nbromni; ++i) {
     OmniLight& light = s.omniLight[i];
-    const float* offset = s.object[light.object].framePos + 3 * f;
+    float offset[3];
+    objectPositionAt(s, s.object[light.object], f, frameFraction, offset);
     const float relative[3] = {light.pos[0] + offset[0] - eye[0], light.pos[1] + offset[1] - eye[1],
                                light.pos[2] + offset[2] - eye[2]};
     multiply(v, relative, light.view);
@@ -164,7 +168,7 @@ void cameraTransform() {
 void projectScene() {
   Scene& s = *currentScene;
   const size_t f = frameSlot(s);
-  fieldOfView = currentCamera(s).frameFov[f];
+  fieldOfView = cameraFovAt(s, currentCamera(s), f, frameFraction);
   projectionScale = std::sqrt((viewXMax - viewXMin) * (viewYMax - viewYMin)) /
                     (2.0f * vmath::tan(fieldOfView * kPiF / 180.0f * 0.5f));
   for (int32_t m = 0; m < s.nbrmesh; ++m) {

@@ -167,6 +167,11 @@ void addSequencePictures() {
   }
 }
 
+// A credit picture's flash starts once.
+void keepCreditsState(FrameMemory& memory) {
+  memory.keep(creditsPart.creditFlashLatch, sizeof creditsPart.creditFlashLatch);
+}
+
 }  // namespace
 
 void runCreditsScene() {
@@ -175,7 +180,8 @@ void runCreditsScene() {
   runSceneLoop(creditsPart.creditsScene, {.endedBeforeFrame = creditsEnded,
                                           .beforeScene = setUpCreditsScene,
                                           .debugOverlay = DebugOverlayAt::AfterFades,
-                                          .drawAdditions = addSequencePictures});
+                                          .drawAdditions = addSequencePictures,
+                                          .keepState = keepCreditsState});
 }
 
 void freeCreditsScene() {

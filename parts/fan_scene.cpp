@@ -151,13 +151,20 @@ void drawFanScene() {
   }
 }
 
+// A plain or twirled frame is kept for the flash frames after it (at the remaster's size).
+void keepFanState(FrameMemory& memory) {
+  const size_t scale = static_cast<size_t>(remasterScale());
+  memory.keep(fanPart.secondBuffer, kScreenBytes * scale * scale);
+}
+
 }  // namespace
 
 void runFanScene() {
   fanPart.fanSavedCenterX = centerX;
   fanPart.fanSavedCenterY = centerY;
   startScenePart(fanPart.fanScene, {.hook = fanTick, .fade = fadeInFromWhite, .fadeSpeed = 2});
-  runSceneLoop(fanPart.fanScene, {.endedBeforeFrame = fanSceneEnded, .drawScene = drawFanScene});
+  runSceneLoop(fanPart.fanScene,
+               {.endedBeforeFrame = fanSceneEnded, .drawScene = drawFanScene, .keepState = keepFanState});
 
   fadeInFromWhite(4);
   while (musicPosition < kTailEndPosition && !escapeHeld() && fanPart.fanCounter < kFanStillTicks) {

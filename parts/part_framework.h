@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "core/constants.h"
 #include "core/timer.h"
@@ -93,6 +94,22 @@ enum class DebugOverlayAt {
   AfterFades,       // over the faded frame, just before the retrace
 };
 
+// Memory a frame's drawing changes and a later frame reads. With smooth motion a tick's
+// in-between frames are drawn first, each from the state the tick's own frame starts from:
+// what they changed is put back before the next.
+class FrameMemory {
+ public:
+  void keep(void* data, size_t bytes);  // the bytes at data as they are now
+  void restore() const;                 // every kept region as it was kept
+
+ private:
+  struct Region {
+    void* data;
+    std::vector<unsigned char> bytes;
+  };
+  std::vector<Region> regions_;
+};
+
 // What a scene part adds to the shared frame; every step left null is skipped.
 struct SceneFrameSteps {
   bool (*endedBeforeFrame)() = nullptr;  // tested with Escape before each frame, on the status polled last
@@ -106,6 +123,9 @@ struct SceneFrameSteps {
   DebugOverlayAt debugOverlay = DebugOverlayAt::BeforeAdditions;
   void (*drawAdditions)() = nullptr;      // the part's overlays over the scene
   bool (*endsBeforePresent)() = nullptr;  // tested after drawing: true ends the loop without presenting
+  // Smooth motion: what the part's steps change that later frames read (the random
+  // generator, currentFrame and the faces turned round are kept for every part).
+  void (*keepState)(FrameMemory& memory) = nullptr;
 };
 
 // The frame loop of a scene part. Each frame, in this order: the Escape and
@@ -113,7 +133,9 @@ struct SceneFrameSteps {
 // endedAfterPoll test, currentFrame from sceneFrame, beforeScene, the scene, the debug
 // overlay (BeforeAdditions), drawAdditions, the endsBeforePresent test, applyFades, the
 // debug overlay (AfterFades), waitRetrace, presentFrame. The loop ends at the first test
-// that holds.
+// that holds. With smooth motion (platform/smooth_motion.h) the frame of a tick is drawn
+// at the fraction of its first presentation time (frameFraction), and one more frame for
+// each later presentation time in the tick, drawn before it from the same state and undone.
 void runSceneLoop(const Scene& scene, const SceneFrameSteps& steps);
 
 }  // namespace vrk

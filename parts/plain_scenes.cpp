@@ -78,6 +78,9 @@ void drawIncubAdditions() {
 
 bool incubEnded() { return musicPosition >= kIncubEnd; }
 
+// The additions move on to the next greeting strip.
+void keepIncubState(FrameMemory& memory) { memory.keep(&plainParts.greetIndex, sizeof plainParts.greetIndex); }
+
 // --- oeil ---------------------------------------------------------------------------
 
 bool oeilEnded() { return musicPosition >= kOeilEnd; }
@@ -207,7 +210,8 @@ void loadIncubScene() {
 
 void runIncubScene() {
   startScenePart(plainParts.incubScene, {.fade = fadeInFromBlack, .fadeSpeed = 4});
-  runSceneLoop(plainParts.incubScene, {.endedAfterPoll = incubEnded, .drawAdditions = drawIncubAdditions});
+  runSceneLoop(plainParts.incubScene,
+               {.endedAfterPoll = incubEnded, .drawAdditions = drawIncubAdditions, .keepState = keepIncubState});
 }
 
 void freeIncubScene() {

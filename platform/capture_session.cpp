@@ -53,9 +53,9 @@ void tickAudio(const int16_t* stereo, int frames) {
 }
 
 // The frame, then the music of the ticks since the previous one.
-void sendToSink(int64_t tick, const uint8_t* pixels, int width, int height, int bpp) {
+void sendToSink(int64_t picture, const uint8_t* pixels, int width, int height, int bpp) {
   CaptureSink& sink = *gCapture.sink;
-  const bool ok = sink.addFrame(tick, pixels, width, height, bpp) &&
+  const bool ok = sink.addFrame(picture, pixels, width, height, bpp) &&
                   sink.addAudio(gCapture.pendingAudio.data(), static_cast<int>(gCapture.pendingAudio.size() / 2));
   if (!ok) {
     sinkFailed();
@@ -119,11 +119,20 @@ void setCaptureSink(std::unique_ptr<CaptureSink> sink) {
   setKitAudioTap(gCapture.sink ? tickAudio : nullptr);
 }
 
-void captureFrame(int64_t tick, const uint8_t* pixels, int width, int height, int bpp) {
+void captureFrameAt(int64_t tick, int64_t picture, const uint8_t* pixels, int width, int height, int bpp) {
   if (!gCapture.sink) return;
-  sendToSink(tick, pixels, width, height, bpp);
+  sendToSink(picture, pixels, width, height, bpp);
   gCapture.capturedTick = tick;
   if (gCapture.sink) showProgress(tick, false);
+}
+
+void captureAudioOnly() {
+  if (!gCapture.sink || !gCapture.framesSent) return;
+  if (!gCapture.sink->addAudio(gCapture.pendingAudio.data(), static_cast<int>(gCapture.pendingAudio.size() / 2))) {
+    sinkFailed();
+    return;
+  }
+  gCapture.pendingAudio.clear();
 }
 
 void endCaptureProgress() {

@@ -12,6 +12,7 @@
 #include "platform/line_file.h"
 #include "platform/page_hooks.h"
 #include "platform/screenshot.h"
+#include "platform/smooth_motion.h"
 #include "platform/sound_kit.h"
 #include "platform/stop_request.h"
 
@@ -242,6 +243,52 @@ void onFileActivity(FileActivity activity) {
   }
 }
 
+// One frame on the display, in the hash log and in the capture (as its picture number).
+void showFrame(int64_t picture, const uint8_t* pixels, int width, int height, int bpp) {
+  ++gPlatform.framesPresented;
+  platformDisplay().present(pixels, width, height, bpp);
+  // A slower machine, for trying the show on one: the frame costs this much more.
+  if (gPlatform.options.frameCostNanoseconds > 0 && !onVirtualClock()) {
+    gPlatform.time->sleepUntil(now() + gPlatform.options.frameCostNanoseconds);
+  }
+  pageNotePresent(gPlatform.ticks);
+  if (platformDisplay().interactive()) {
+    gPlatform.shownFrame.assign(pixels, pixels + static_cast<size_t>(width) * height * 2);
+    gPlatform.shownWidth = width;
+    gPlatform.shownHeight = height;
+    gPlatform.shownBpp = bpp;
+  }
+  if (gPlatform.hashLog.isOpen()) {
+    const uint64_t hash = hashFrame(pixels, static_cast<size_t>(width) * height * 2);
+    char line[48];
+    std::snprintf(line, sizeof line, "%lld %016llx", static_cast<long long>(gPlatform.ticks),
+                  static_cast<unsigned long long>(hash));
+    if (!gPlatform.hashLog.writeLine(line)) requestRunStop(kFatalExitStatus, gPlatform.hashLog.error());
+  }
+  captureFrameAt(gPlatform.ticks, picture, pixels, width, height, bpp);
+}
+
+// Smooth motion: the frame (or the in-between frames a scene part drew) at each
+// presentation time of its tick; on the real clock each waits for its time, and a window
+// is not given the same frame again.
+void presentSmoothly(const uint8_t* pixels, int width, int height, int bpp) {
+  if (gPlatform.options.smoothRate == kSmoothAtScreenRate) {
+    const int screen = platformDisplay().refreshMillihertz();
+    setSmoothRate(screen > 0 ? screen : kUnknownScreenRate);
+  }
+  const bool realClock = !onVirtualClock();
+  const int64_t tickStart = gPlatform.nextTick - tickPeriod();
+  const int shown = presentAtPresentationTimes(gPlatform.ticks, pixels, [&](const Presentation& at) {
+    const bool again = at.pixels == pixels && at.fraction > 0.0f && platformDisplay().interactive();
+    if (again) return;
+    if (realClock) {
+      gPlatform.time->sleepUntil(tickStart + static_cast<int64_t>(at.fraction * static_cast<float>(tickPeriod())));
+    }
+    showFrame(at.index, at.pixels, width, height, bpp);
+  }, realClock);
+  if (shown == 0) captureAudioOnly();
+}
+
 }  // namespace
 
 uint64_t hashFrame(const uint8_t* pixels, size_t bytes) {
@@ -276,6 +323,8 @@ void configurePlatform(const PlatformOptions& options, std::unique_ptr<Display> 
   gPlatform.paused = false;
   gPlatform.partName.clear();
   gPlatform.shownFrame.clear();
+  resetSmoothMotion();
+  setSmoothRate(options.smoothRate == kSmoothAtScreenRate ? kUnknownScreenRate : options.smoothRate);
 }
 
 void resetPlatform() { configurePlatform(PlatformOptions{}, nullptr); }
@@ -378,27 +427,11 @@ void platformPresent(const uint8_t* pixels, int width, int height, int bpp) {
   gPlatform.retraceSincePresent = false;
   gPlatform.ticksAtPresent = gPlatform.ticks;
   if (gPlatform.suspended) return;
-  ++gPlatform.framesPresented;
-  platformDisplay().present(pixels, width, height, bpp);
-  // A slower machine, for trying the show on one: the frame costs this much more.
-  if (gPlatform.options.frameCostNanoseconds > 0 && !onVirtualClock()) {
-    gPlatform.time->sleepUntil(now() + gPlatform.options.frameCostNanoseconds);
+  if (smoothMotion()) {
+    presentSmoothly(pixels, width, height, bpp);
+    return;
   }
-  pageNotePresent(gPlatform.ticks);
-  if (platformDisplay().interactive()) {
-    gPlatform.shownFrame.assign(pixels, pixels + static_cast<size_t>(width) * height * 2);
-    gPlatform.shownWidth = width;
-    gPlatform.shownHeight = height;
-    gPlatform.shownBpp = bpp;
-  }
-  if (gPlatform.hashLog.isOpen()) {
-    const uint64_t hash = hashFrame(pixels, static_cast<size_t>(width) * height * 2);
-    char line[48];
-    std::snprintf(line, sizeof line, "%lld %016llx", static_cast<long long>(gPlatform.ticks),
-                  static_cast<unsigned long long>(hash));
-    if (!gPlatform.hashLog.writeLine(line)) requestRunStop(kFatalExitStatus, gPlatform.hashLog.error());
-  }
-  captureFrame(gPlatform.ticks, pixels, width, height, bpp);
+  showFrame(gPlatform.ticks, pixels, width, height, bpp);
 }
 
 void platformSleep(int milliseconds) {

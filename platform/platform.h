@@ -49,11 +49,17 @@ struct PlatformOptions {
   std::vector<KeyHold> holds;            // scripted key states
   int64_t showEndTick = 0;               // expected last tick, for the capture's progress line
   int64_t frameCostNanoseconds = 0;      // real clock: every frame presented takes this much longer
+  int smoothRate = 0;                    // smooth motion (smooth_motion.h): presentations per second in
+                                         // millihertz; 0: one frame per tick; kSmoothAtScreenRate: the screen's
 };
 
-// Where a capture goes: the frames presented, each with its tick, and the music rendered
-// on the ticks up to it. A video file shows a frame until the next one (one picture a tick)
-// with the music; PNG frames keep only the frames. Called on the main thread only.
+constexpr int kSmoothAtScreenRate = -1;     // smooth motion at the screen's refresh rate
+constexpr int kUnknownScreenRate = 60000;  // millihertz: the rate taken when the screen does not say
+
+// Where a capture goes: the frames presented, each with its tick (with smooth motion, its
+// presentation's number), and the music rendered on the ticks up to it. A video file shows a
+// frame until the next one (one picture a tick, or a presentation) with the music; PNG
+// frames keep only the frames. Called on the main thread only.
 class CaptureSink {
  public:
   virtual ~CaptureSink() = default;
@@ -137,8 +143,13 @@ bool finishCapture();
 // may as well end.
 bool captureFailed();
 
-// Captures a presented frame (platformPresent calls it unless presentation is suspended).
-void captureFrame(int64_t tick, const uint8_t* pixels, int width, int height, int bpp);
+// Captures a presented frame (platformPresent calls it unless presentation is suspended):
+// presented at tick, the sink's picture number `picture` (the tick itself, or the number of
+// the presentation with smooth motion).
+void captureFrameAt(int64_t tick, int64_t picture, const uint8_t* pixels, int width, int height, int bpp);
+// Smooth motion, a frame shown at no presentation time: its ticks' music goes to the
+// capture all the same, so the sound is the same at every frame rate.
+void captureAudioOnly();
 // The progress line of a capture at tick, begun at firstTick, after seconds of work; the
 // percentage and the time left need endTick, the show's expected last tick (0: unknown).
 std::string progressText(const std::string& part, int64_t tick, int64_t firstTick, int64_t endTick, double seconds);

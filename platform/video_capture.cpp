@@ -31,7 +31,6 @@ extern "C" {
 namespace vrk {
 namespace {
 
-constexpr int kFrameRate = 70;            // one picture per display refresh
 constexpr int kAudioRate = 48000;         // the sound kit's mix rate
 constexpr int kDefaultAudioFrame = 1024;  // samples per audio frame for encoders that take any
 constexpr size_t kQueuedJobs = 16;        // frames and music blocks the caller may be ahead
@@ -67,8 +66,8 @@ AVSampleFormat chooseSampleFormat(const AVCodec* codec) {
 // The encoders and the muxer of one file; used by one thread at a time (the worker).
 class Encoder {
  public:
-  Encoder(const VideoFormat& format, std::string path, int scale)
-      : format_(format), path_(std::move(path)), scale_(scale) {}
+  Encoder(const VideoFormat& format, std::string path, int scale, int frameRate)
+      : format_(format), path_(std::move(path)), scale_(scale), frameRate_(frameRate) {}
   ~Encoder() {
     if (output_ && output_->pb) avio_closep(&output_->pb);
     avformat_free_context(output_);
@@ -215,8 +214,8 @@ class Encoder {
     video_->width = width;
     video_->height = height;
     video_->pix_fmt = pixels_;
-    video_->time_base = {1, kFrameRate};
-    video_->framerate = {kFrameRate, 1};
+    video_->time_base = {1, frameRate_};
+    video_->framerate = {frameRate_, 1};
     video_->sample_aspect_ratio = {1, 1};
     AVDictionary* settings = nullptr;
     av_dict_parse_string(&settings, format_.videoOptions, "=", ":", 0);
@@ -392,6 +391,7 @@ class Encoder {
   const VideoFormat& format_;
   std::string path_;                    // the file, for messages
   int scale_;                           // output pixels per picture pixel, each way
+  int frameRate_;                       // pictures per second: their numbers are their times
   std::string error_;                   // first failure, empty while all is well
   std::string note_;                    // finish's line for the error stream, if any
   bool started_ = false;                // encoders open and header written
@@ -474,7 +474,8 @@ class JobQueue {
 
 class VideoCaptureFile : public CaptureSink {
  public:
-  VideoCaptureFile(const VideoFormat& format, const std::string& path, int scale) : encoder_(format, path, scale) {}
+  VideoCaptureFile(const VideoFormat& format, const std::string& path, int scale, int frameRate)
+      : encoder_(format, path, scale, frameRate) {}
   ~VideoCaptureFile() override {
     if (worker_.joinable()) endWorker();
   }
@@ -597,11 +598,11 @@ class VideoCaptureFile : public CaptureSink {
 }  // namespace
 
 std::unique_ptr<CaptureSink> openVideoCapture(const std::string& path, const std::string& codec, int scale,
-                                              std::string& error) {
+                                              std::string& error, int frameRate) {
   const VideoFormat* format = videoFormatOf(path, codec, error);
   if (!format) return nullptr;
   av_log_set_level(AV_LOG_ERROR);
-  auto capture = std::make_unique<VideoCaptureFile>(*format, path, scale);
+  auto capture = std::make_unique<VideoCaptureFile>(*format, path, scale, frameRate);
   if (!capture->open()) {
     error = capture->error();
     return nullptr;

@@ -16,9 +16,10 @@ namespace vrk {
 // extension's default). The encoders start with the first frame, whose size (times scale,
 // nearest neighbour) is the picture's size from then on. Encoding runs on a thread of its
 // own, a few pictures behind the caller. nullptr with a reason when the name, the encoder or
-// the path cannot be used.
+// the path cannot be used. A picture's number is its time in 1/frameRate seconds (the tick
+// at 70 per second, or the presentation of smooth motion).
 std::unique_ptr<CaptureSink> openVideoCapture(const std::string& path, const std::string& codec, int scale,
-                                              std::string& error);
+                                              std::string& error, int frameRate = 70);
 
 // Whether FFmpeg takes pictures of width x height; false with "WxH pictures, too large
 // for FFmpeg" otherwise. Checked before a capture file is made.

@@ -5,7 +5,7 @@
 namespace vrk {
 
 std::unique_ptr<CaptureSink> openVideoCapture(const std::string& path, const std::string& codec, int /*scale*/,
-                                              std::string& error) {
+                                              std::string& error, int /*frameRate*/) {
   if (!videoFormatOf(path, codec, error)) return nullptr;
   error = "this build cannot write video files: " + path;
   return nullptr;

@@ -38,6 +38,9 @@ constexpr const char* kNullDevice = "NUL";
 constexpr const char* kNullDevice = "/dev/null";
 #endif
 
+constexpr int kTicksPerSecond = 70;     // the show's pictures a second, and a capture's without smooth motion
+constexpr int kDefaultSmoothRate = 60;  // smooth motion headless and captured: what video sites play
+
 // A capture name is a video file by its extension, or a folder for PNG frames: a name
 // with any other extension is taken for a mistyped video file unless the folder exists.
 bool isFolderName(const std::string& name) {
@@ -46,6 +49,11 @@ bool isFolderName(const std::string& name) {
   const std::string last = path.filename().string();
   const size_t dot = last.rfind('.');
   return dot == std::string::npos || dot == 0 || last.empty();
+}
+
+// Frames a second of smooth motion without a window.
+int smoothRateOf(const vrk::ModernOptions& modern) {
+  return modern.smoothRate > 0 ? modern.smoothRate : kDefaultSmoothRate;
 }
 
 // Opens the capture the options ask for before anything runs; false with a reason.
@@ -62,7 +70,8 @@ bool prepareCapture(const vrk::ModernOptions& modern, std::unique_ptr<vrk::Captu
               std::to_string(modern.remaster) + " asks for " + error;
       return false;
     }
-    sink = vrk::openVideoCapture(modern.capture, modern.captureCodec, modern.captureScale, error);
+    const int frameRate = modern.smooth ? smoothRateOf(modern) : kTicksPerSecond;
+    sink = vrk::openVideoCapture(modern.capture, modern.captureCodec, modern.captureScale, error, frameRate);
     return sink != nullptr;
   }
   if (!isFolderName(modern.capture)) {
@@ -107,6 +116,10 @@ int main(int argc, char** argv) {
         modern.help ? modernHelpText() : versionText("vrk", {sdlLibraryVersion(), sdlScreenText(), videoCaptureLibraryVersion()});
     std::fputs(text.c_str(), stdout);
     return 0;
+  }
+  if (modern.smoothRate > 0 && !modern.smooth) {
+    std::fprintf(stderr, "vrk: --smooth-rate needs --smooth\n");
+    return kFatalExitStatus;
   }
   if (modern.remaster > 1) {
     std::vector<const char*> showArgs;
@@ -165,6 +178,9 @@ int main(int argc, char** argv) {
   platform.holds = modern.holds;
   platform.frameHashFile = modern.frameHashFile;
   platform.frameCostNanoseconds = int64_t{modern.frameCostMs} * 1'000'000;
+  if (modern.smooth) {
+    platform.smoothRate = !headless && modern.smoothRate == 0 ? kSmoothAtScreenRate : smoothRateOf(modern) * 1000;
+  }
   resetShowState();
   setRemasterScale(modern.remaster);
   configurePlatform(platform, std::move(display));

@@ -21,6 +21,8 @@ namespace vrk {
 namespace {
 
 constexpr int kMaxScale = 16;
+constexpr int kMinSmoothRate = 24;   // frames a second of smooth motion
+constexpr int kMaxSmoothRate = 480;  // fewer than 8 presentations a tick
 constexpr size_t kHelpColumn = 23;  // where the explanations start in --help
 
 // What an option does with its value (empty for an option without one); false with a
@@ -67,6 +69,22 @@ const OptionRow kOptions[] = {
          e = "--remaster needs a whole number from 1 to " + std::to_string(kMaxRemasterScale);
          return false;
        }
+       return true;
+     }},
+    {"--smooth", nullptr,
+     "smooth motion: frames at the screen's refresh rate (headless\nand captured: --smooth-rate), the 3D scenes drawn between\ntheir frames; the show itself stays at 70 ticks a second",
+     [](ModernOptions& o, const std::string&, std::string&) { return o.smooth = true; }},
+    {"--smooth-rate", "N",
+     "with --smooth: N frames a second (24 to 480; default 60\nheadless and captured, the screen's rate in a window)",
+     [](ModernOptions& o, const std::string& v, std::string& e) {
+       char* end = nullptr;
+       const long parsed = std::strtol(v.c_str(), &end, 10);
+       if (v.empty() || *end != '\0' || parsed < kMinSmoothRate || parsed > kMaxSmoothRate) {
+         e = "--smooth-rate needs a whole number from " + std::to_string(kMinSmoothRate) + " to " +
+             std::to_string(kMaxSmoothRate);
+         return false;
+       }
+       o.smoothRate = static_cast<int>(parsed);
        return true;
      }},
     {"--fullscreen", nullptr, "start in fullscreen (Alt+Enter or F11 toggles)",

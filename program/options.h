@@ -23,6 +23,8 @@ struct ModernOptions {
   std::string capture;           // --capture DIR, or FILE with an extension of the capture table
   int remaster = 1;              // --remaster N: the 3D parts drawn at N times 320x240 (1: the exact show)
   int captureScale = 1;          // --capture-scale N: video pictures N times larger
+  bool smooth = false;           // --smooth: the 3D drawn at the presentation times of a rate of its own
+  int smoothRate = 0;            // --smooth-rate N: presentations per second (0: not given)
   std::string captureCodec;      // --capture-codec NAME: another video encoder of the format
   std::string frameHashFile;     // --frame-hashes FILE
   std::string stepTimesFile;     // --step-times FILE

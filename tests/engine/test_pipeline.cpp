@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/constants.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
+#include "engine/in_between.h"
 #include "engine/pipeline.h"
 #include "engine_fixtures.h"
 
@@ -273,6 +275,81 @@ TEST_F(Pipeline, FrameOutsideTheSceneIsRefused) {
   currentFrame = 0;
   cameraIndex = 1;
   EXPECT_THROW(renderSceneFrame(), FatalError);
+}
+
+// Smooth motion: between two expanded frames each moving value of a scene goes from the
+// one to the other, so a vertex's projected place moves steadily from its place at the
+// frame to its place at the next, never beyond either, and the in-between at fraction 0
+// is the frame itself.
+TEST_F(Pipeline, InBetweenFramesLieBetweenTheirNeighbours) {
+  struct Case {
+    const char* label;
+    void (*move)(Scene& s);  // frame 1 differs from frame 0
+  } cases[] = {
+      {"object moves", [](Scene& s) { s.object[0].framePos[3] = 3.0f, s.object[0].framePos[4] = -2.0f; }},
+      {"object turns about z", [](Scene& s) { s.object[0].frameRot[5] = 0.8f; }},
+      {"object turns across half a turn",
+       [](Scene& s) { s.object[0].frameRot[2] = 3.0f, s.object[0].frameRot[5] = -3.0f; }},
+      {"camera moves", [](Scene& s) { s.object[1].framePos[3] = 2.0f, s.object[1].framePos[5] = 4.0f; }},
+      {"target moves", [](Scene& s) { s.object[2].framePos[4] = 5.0f; }},
+      {"camera rolls", [](Scene& s) { s.camera[0].frameRoll[1] = 20.0f; }},
+      {"camera rolls across a whole turn",
+       [](Scene& s) { s.camera[0].frameRoll[0] = 350.0f, s.camera[0].frameRoll[1] = 10.0f; }},
+      {"field of view widens", [](Scene& s) { s.camera[0].frameFov[1] = 70.0f; }},
+  };
+  const float fractions[] = {0.0f, 0.25f, 0.5f, 0.75f};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    // One vertex off the object's centre, ten units ahead of the camera; no case turns it
+    // past an axis, so each of its screen coordinates moves one way.
+    PipelineScene scene({1.0f, 0.5f, 0.0f, 2.0f, 0.5f, 0.0f, 1.0f, 1.5f, 0.0f}, {0, 1, 2}, 2, 0, 2);
+    scene.s.object[0].framePos[2] = scene.s.object[0].framePos[5] = 10.0f;
+    c.move(scene.s);
+    auto placeAt = [&](int32_t frame, float fraction) {
+      currentFrame = frame;
+      frameFraction = fraction;
+      renderSceneFrame();
+      frameFraction = 0.0f;
+      const Vertex& v = scene.s.mesh[0].vertex[0];
+      return std::pair<float, float>{v.sx, v.sy};
+    };
+    const auto next = placeAt(1, 0.0f);
+    const auto first = placeAt(0, 0.0f);
+    EXPECT_TRUE(first != next) << "the case moves nothing";
+    auto previous = first;
+    for (float fraction : fractions) {
+      const auto place = placeAt(0, fraction);
+      // Monotone: each step goes the same way as the whole move, or stays.
+      EXPECT_GE((place.first - previous.first) * (next.first - first.first), 0.0f) << fraction;
+      EXPECT_GE((place.second - previous.second) * (next.second - first.second), 0.0f) << fraction;
+      EXPECT_GE(place.first, std::min(first.first, next.first) - 1e-3f);
+      EXPECT_LE(place.first, std::max(first.first, next.first) + 1e-3f);
+      EXPECT_GE(place.second, std::min(first.second, next.second) - 1e-3f);
+      EXPECT_LE(place.second, std::max(first.second, next.second) + 1e-3f);
+      previous = place;
+    }
+    EXPECT_EQ(placeAt(0, 0.0f), first);
+    // The last frame has no next: a fraction draws it as it is.
+    EXPECT_EQ(placeAt(1, 0.5f), next);
+  }
+}
+
+TEST(InBetween, AnglesTakeTheShortWayRound) {
+  struct Case {
+    float a, b, t, period, expected;
+  } cases[] = {
+      {350.0f, 10.0f, 0.5f, 360.0f, 360.0f},     // through 0, not back through 180
+      {10.0f, 350.0f, 0.5f, 360.0f, 0.0f},
+      {10.0f, 50.0f, 0.25f, 360.0f, 20.0f},      // no wrap: a plain line
+      {3.0f, -3.0f, 0.5f, 2.0f * kPiF, kPiF},    // radians, across half a turn
+      {-3.0f, 3.0f, 0.5f, 2.0f * kPiF, -kPiF},
+      {0.0f, 720.0f + 30.0f, 1.0f, 360.0f, 30.0f},  // whole turns between keys are left out
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a << " to " << c.b << " at " << c.t);
+    EXPECT_NEAR(interpolateAngle(c.a, c.b, c.t, c.period), c.expected, 1e-4f);
+  }
+  EXPECT_EQ(interpolate(2.0f, 6.0f, 0.25f), 3.0f);
 }
 
 }  // namespace

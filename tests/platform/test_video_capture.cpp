@@ -215,6 +215,34 @@ TEST(VideoCapture, EqualRunsDecodeEquallyWithTheMusicAsLongAsThePictures) {
   EXPECT_EQ(first.samples, runs[1].samples);
 }
 
+// A capture with smooth motion: pictures at its rate (60 a second by default) over the same
+// time, and the very music of the capture at 70 pictures a second, sample for sample.
+TEST(VideoCapture, SmoothCaptureHasItsRatesPicturesAndTheSameSound) {
+  test::TempDir dir;
+  // Two seconds of the credits scene, then Escape hurries through the rest of the show.
+  const std::vector<std::string> span = {"--part", "credits scene", "--hold", "escape@4012", "--capture"};
+  Decoded runs[2];
+  for (int i = 0; i < 2; ++i) {
+    const fs::path file = dir / (i == 0 ? "exact.mkv" : "smooth.mkv");
+    std::vector<std::string> args = span;
+    args.push_back(file.string());
+    if (i == 1) args.push_back("--smooth");
+    const test::ProgramRun run = runVrk(args, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    runs[i] = decodeCapture(file);
+    ASSERT_EQ(runs[i].error, "");
+  }
+  const Decoded& exact = runs[0];
+  const Decoded& smooth = runs[1];
+  EXPECT_EQ(exact.frameRate.num, 70);
+  EXPECT_EQ(smooth.frameRate.num, 60);
+  EXPECT_EQ(smooth.frameRate.den, 1);
+  EXPECT_NEAR(static_cast<double>(smooth.frameHashes.size()), static_cast<double>(exact.frameHashes.size()) * 60.0 / 70.0, 2.0);
+  EXPECT_NEAR(smooth.seconds, exact.seconds, 0.05);
+  ASSERT_FALSE(exact.samples.empty());
+  EXPECT_TRUE(smooth.samples == exact.samples);
+}
+
 // Every lossless video codec of the table gives back, tick by tick, the very pictures of
 // the PNG frames of the same run (the frames' colours widened to 8 bits), with the same music.
 TEST(VideoCapture, LosslessCapturesDecodeToTheFramesShown) {

@@ -59,7 +59,7 @@ TEST(Options, HelpListsWhatTheParserTakes) {
     extractModernOptions(args, options, error);
     EXPECT_EQ(error.find("unknown option"), std::string::npos) << error;
   }
-  EXPECT_EQ(listed, 20);  // every row but the aliases --help-all and --vsync
+  EXPECT_EQ(listed, 22);  // every row but the aliases --help-all and --vsync
   for (const char* name : {"--help", "--help-all"}) {
     std::vector<std::string> args = {"vrk", name};
     ModernOptions options;
