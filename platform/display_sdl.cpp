@@ -128,7 +128,11 @@ class SdlDisplay : public Display {
   Uint32 nativeWideFormat() const {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) != 0) return 0;
-    for (Uint32 wanted : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
+    // The window's own format first: a software renderer then copies rows as they are.
+    const Uint32 window = SDL_GetWindowPixelFormat(window_);
+    const Uint32 first = window == SDL_PIXELFORMAT_ARGB8888 ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
+    const Uint32 second = first == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
+    for (Uint32 wanted : {first, second}) {
       for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
         if (info.texture_formats[i] == wanted) return wanted;
       }
