@@ -31,7 +31,8 @@ class SdlDisplay : public Display {
     // frame (frame_expand.h); where the renderer has none, the frame's own 16-bit format,
     // which SDL converts.
     wideFormat_ = nativeWideFormat();
-    const Uint32 format = wideFormat_ ? wideFormat_ : bpp == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
+    const Uint32 ownFormat = bpp == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
+    const Uint32 format = wideFormat_ ? wideFormat_ : ownFormat;
     texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, width, height);
     width_ = width;
     height_ = height;
