@@ -8,8 +8,8 @@
 namespace vrk {
 
 // Widens `count` pixels of `source` (15: RGB555, 16: RGB565, as `bpp` says) into `target`
-// as 0xFFRRGGBB. Each channel's bits are repeated into the low bits (31 -> 255, 63 -> 255),
-// as SDL widens them.
+// as 0xFFRRGGBB. A channel of n bits becomes v x 255 / (2^n - 1) rounded down, as SDL
+// widens it (so the window shows the colours it showed when SDL converted the frame).
 void expandFrame(const uint16_t* source, uint32_t* target, size_t count, int bpp);
 // The same, a pixel at a time: the reference the fast one is tested against.
 void expandFramePlain(const uint16_t* source, uint32_t* target, size_t count, int bpp);
