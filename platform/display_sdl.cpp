@@ -1,9 +1,11 @@
-// The SDL window: a streaming texture of the mode's format (RGB555 or RGB565), scaled
-// by a whole factor with the aspect kept, and the keyboard.
+// The SDL window: a streaming texture the frame is widened into (or, where the renderer
+// takes no 32-bit texture, the mode's own format), scaled by the renderer by a whole factor
+// with the aspect kept, and the keyboard.
 #include <SDL.h>
 
 #include <algorithm>
 
+#include "platform/frame_expand.h"
 #include "platform/sdl_backends.h"
 
 namespace vrk {
@@ -30,7 +32,12 @@ class SdlDisplay : public Display {
   void setMode(int width, int height, int bpp) override {
     if (texture_ && width == width_ && height == height_ && bpp == bpp_) return;
     if (texture_) SDL_DestroyTexture(texture_);
-    const Uint32 format = bpp == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
+    // A 32-bit texture the renderer keeps as it is, filled by one widening pass from the
+    // frame (frame_expand.h); where the renderer has none, the frame's own 16-bit format,
+    // which SDL converts.
+    wideFormat_ = nativeWideFormat();
+    const Uint32 ownFormat = bpp == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
+    const Uint32 format = wideFormat_ ? wideFormat_ : ownFormat;
     texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, width, height);
     width_ = width;
     height_ = height;
@@ -40,11 +47,25 @@ class SdlDisplay : public Display {
     SDL_ShowWindow(window_);
   }
 
+  // The renderer scales the texture to the window.
   void present(const uint8_t* pixels, int width, int height, int bpp) override {
     if (!texture_) return;
     // Frames larger than the mode (the remaster mode) get a texture of their size.
-    if (width != width_ || height != height_) setMode(width, height, bpp);
-    SDL_UpdateTexture(texture_, nullptr, pixels, width * 2);
+    if (width != width_ || height != height_ || bpp != bpp_) setMode(width, height, bpp);
+    if (wideFormat_) {
+      void* target = nullptr;
+      int pitch = 0;
+      if (SDL_LockTexture(texture_, nullptr, &target, &pitch) != 0) return;
+      const auto* source = reinterpret_cast<const uint16_t*>(pixels);
+      for (int row = 0; row < height; ++row) {
+        expandFrame(source + static_cast<size_t>(row) * width,
+                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + static_cast<size_t>(row) * pitch),
+                    static_cast<size_t>(width), bpp);
+      }
+      SDL_UnlockTexture(texture_);
+    } else {
+      SDL_UpdateTexture(texture_, nullptr, pixels, width * 2);
+    }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
@@ -117,9 +138,27 @@ class SdlDisplay : public Display {
     if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) fullscreen_ = !full;
   }
 
+  // The renderer's own 32-bit format of XRGB8888 layout (alpha ignored or opaque), 0 if it
+  // has none.
+  Uint32 nativeWideFormat() const {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) != 0) return 0;
+    // The window's own format first: a software renderer then copies rows as they are.
+    const Uint32 window = SDL_GetWindowPixelFormat(window_);
+    const Uint32 first = window == SDL_PIXELFORMAT_ARGB8888 ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
+    const Uint32 second = first == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
+    for (Uint32 wanted : {first, second}) {
+      for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+        if (info.texture_formats[i] == wanted) return wanted;
+      }
+    }
+    return 0;
+  }
+
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   SDL_Texture* texture_ = nullptr;
+  Uint32 wideFormat_ = 0;  // the texture's format when the frame is widened into it
   int width_ = 0, height_ = 0, bpp_ = 0;
   unsigned requests_ = 0;  // viewer keys pressed since the last take
   int windowedScale_;      // the window's size out of fullscreen, as a multiple of 320x240

@@ -128,6 +128,14 @@ void presentFrame() {
     presentEnlarged();
     return;
   }
+  // At 15 bpp the back buffer holds the very bytes the copy would put on the screen, and the
+  // display (like a capture or the frame hashes) takes its own copy before drawing goes on:
+  // it is shown where it is, without the whole-frame copy. The screen's memory is read by
+  // nothing else; a frame not drawn (unseen steps) is not shown either.
+  if (screenPointer && backBuffer && screenBpp == 15 && !drawingSkipped) {
+    platformPresent(reinterpret_cast<const uint8_t*>(backBuffer), screenWidth, screenHeight, screenBpp);
+    return;
+  }
   copyBackBufferToScreen();
   if (screenPointer) platformPresent(screenPointer, screenWidth, screenHeight, screenBpp);
 }

@@ -50,8 +50,9 @@ void additiveBlit(uint16_t* destination, const uint16_t* source, int destination
 
 // Copies the back buffer to screenPointer: as is at 15 bpp, converted to RGB565 at 16 bpp.
 void copyBackBufferToScreen();
-// Puts the back buffer on the screen: copyBackBufferToScreen, then the display shows the
-// linear frame buffer (a tick is delivered here when the frame had no waitRetrace).
+// Puts the back buffer on the screen: at 15 bpp the display shows the back buffer itself, at
+// 16 bpp copyBackBufferToScreen converts it and the display shows the linear frame buffer
+// (a tick is delivered here when the frame had no waitRetrace).
 void presentFrame();
 
 }  // namespace vrk

@@ -1,12 +1,15 @@
 // Mixing tables and effects: cross-fade ends, dissolve timing, twirl bend, half blend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
 #include "core/errors.h"
 #include "effects/effect_tables.h"
+#include "effects/fpu_math.h"
 #include "effects/mixing.h"
+#include "effects/twirl_scaled.h"
 #include "video/framebuffer.h"
 
 namespace vrk {
@@ -152,6 +155,43 @@ TEST_F(Mixing, TwirlBendAndResampling) {
   std::vector<uint16_t> far(kPixels);
   twirl15(far.data(), source.data(), twirlPolar, 5000, kPixels);
   EXPECT_EQ(far[at(210, 120)], source[at(210, 120)]);
+}
+
+// The large frame's twirl: at scale 1 the pixels of twirl15; at scale 2 each pixel turned by
+// the bend at its 320x240 distance and sampled at its own distance, worked out here from the
+// polar place and the offsets of the tables' definition.
+TEST_F(Mixing, ScaledTwirlAgreesWithTheDefinition) {
+  constexpr int kPhases[] = {-3, 0, 90, 411, 823, 1023, 5000};
+  std::vector<uint16_t> source(kPixels * 4), scaled(kPixels * 4), direct(kPixels);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint16_t>((i * 2654435761u >> 7) & 0x7FFF);
+
+  buildScaledTwirl(320, 240, 1);
+  for (int phase : kPhases) {
+    twirlScaled(scaled.data(), source.data(), phase);
+    twirl15(direct.data(), source.data(), twirlPolar, phase, kPixels);
+    ASSERT_TRUE(std::equal(direct.begin(), direct.end(), scaled.begin())) << "phase " << phase;
+  }
+
+  constexpr int kWidth = 640, kHeight = 480, kRadii = 2 * kTwirlRadii;
+  buildScaledTwirl(kWidth, kHeight, 2);
+  for (int phase : kPhases) {
+    twirlScaled(scaled.data(), source.data(), phase);
+    const int start = phase < 0 ? 0 : (phase > kTwirlBendEntries - 1 ? kTwirlBendEntries - 1 : phase);
+    for (int y = 0; y < kHeight; y += 7) {
+      for (int x = 0; x < kWidth; x += 5) {
+        const TwirlPolar place = twirlPolarOf(x - kWidth / 2, y - kHeight / 2);
+        const int bendAt = std::min(start + place.distance / 2, kTwirlBendEntries - 1);
+        const int angle = (place.angle + twirlBend[bendAt]) % kTwirlAngles;
+        const int k = std::min(place.distance, kRadii - 1);
+        const int sy = static_cast<int>(scaledSinDegrees(static_cast<float>(k), static_cast<float>(angle)));
+        const int sx = static_cast<int>(scaledCosDegrees(static_cast<float>(k), static_cast<float>(angle)));
+        const int e = kWidth * kHeight;
+        const int offset = ((kWidth * sy + sx + e / 2 + kWidth / 2 + e) % e + e) % e;
+        ASSERT_EQ(scaled[y * kWidth + x], source[offset]) << "phase " << phase << " at " << x << "," << y;
+      }
+    }
+  }
+  resetScaledTwirl();
 }
 
 TEST_F(Mixing, HalfBlendAndConversions) {
