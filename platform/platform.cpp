@@ -125,7 +125,7 @@ void saveShownFrame() {
     requestRunStop(kFatalExitStatus, "cannot create " + folder.string() + ": " + failed.message());
     return;
   }
-  const std::string path = (folder / name).string();
+  const std::string path = (folder / name).make_preferred().string();
   std::string error;
   if (writeFramePng(path, gPlatform.shownFrame.data(), gPlatform.shownWidth, gPlatform.shownHeight,
                     gPlatform.shownBpp, error)) {
