@@ -117,12 +117,13 @@ build_libimagequant() {
     >"$prefix/lib/pkgconfig/imagequant.pc"
 }
 
-# x264, the H.264 encoder of .mp4 captures and lossless H.264 .mkv ones: the library only.
+# x264, the H.264 encoder of .mp4 captures and lossless H.264 .mkv ones: the library only, for
+# 8-bit pictures.
 build_x264() {
   local src
   src=$(fetch_source x264)
   (cd "$src" && CC=$cc quietly x264 ./configure "--host=$host" "--cross-prefix=$host-" "--prefix=$prefix" \
-    --enable-static --disable-cli --disable-opencl --disable-avs --disable-swscale --disable-lavf \
+    --enable-static --disable-cli --bit-depth=8 --disable-opencl --disable-avs --disable-swscale --disable-lavf \
     --disable-ffms --disable-gpac --disable-lsmash && quietly x264 make -j2 && quietly x264 make install-lib-static)
 }
 
@@ -325,9 +326,10 @@ wait_for_line() {
 }
 
 # The window on a virtual display: vrk.exe opens it on the sound set-up screen, Enter starts the
-# show, a frame of it is lit, F12 saves it in the Windows pictures folder (a path with Windows
-# separators), Escape held hurries to the end and the program ends by itself, leaving its
-# window settings in %APPDATA%. Pictures of the screen stay in build-win/test/window.
+# show, a frame of it is lit, F11 makes it fullscreen, F12 saves the frame in the Windows
+# pictures folder (a path with Windows separators), Escape held hurries to the end and the
+# program ends by itself, keeping "fullscreen 1" in %APPDATA%\vrk\settings. Pictures of the
+# screen stay in build-win/test/window.
 test_window() {
   local dir=$out/test/window
   rm -rf "$dir"
@@ -361,6 +363,9 @@ test_window() {
     lit=$(screen_brightness "$dir/2-show.png")
     echo "window under Wine: the show 4 s after Enter, brightness $lit"
     awk -v b="$lit" 'BEGIN { exit !(b > 0.01) }' || { echo "the show's frame is black" >&2; status=1; }
+    xdotool key F11
+    sleep 2
+    echo "window under Wine: fullscreen after F11, brightness $(screen_brightness "$dir/3-fullscreen.png")"
     xdotool key F12
     wait_for_line "$dir/out.txt" 20 "vrk: saved" || status=1
     xdotool keydown Escape
@@ -373,7 +378,7 @@ test_window() {
   done
   if kill -0 "$vrk" 2>/dev/null; then
     echo "vrk.exe did not end after Escape" >&2
-    screen_brightness "$dir/3-stuck.png" >/dev/null
+    screen_brightness "$dir/4-stuck.png" >/dev/null
     kill "$vrk"
     status=1
   fi
@@ -389,9 +394,9 @@ test_window() {
   fi
   shot=$(ls "$users"/*/Pictures/vrk/vrk-*.png 2>/dev/null | head -n1)
   [ -n "$shot" ] || { echo "no F12 picture in $users/*/Pictures/vrk" >&2; status=1; }
-  ls "$users"/*/AppData/Roaming/vrk/settings >/dev/null 2>&1 ||
-    { echo "no window settings in $users/*/AppData/Roaming/vrk" >&2; status=1; }
-  [ "$status" -eq 0 ] && echo "window under Wine: set-up screen, Enter, a lit frame, F12 saved $saved, Escape ended it, settings kept"
+  cat "$users"/*/AppData/Roaming/vrk/settings 2>/dev/null | tr -d '\r' | grep -qx "fullscreen 1" ||
+    { echo "no \"fullscreen 1\" in $users/*/AppData/Roaming/vrk/settings" >&2; status=1; }
+  [ "$status" -eq 0 ] && echo "window under Wine: set-up screen, Enter, a lit frame, F12 saved $saved, Escape ended it, fullscreen kept in the settings"
   return "$status"
 }
 

@@ -3,14 +3,6 @@
 // through its error output on Windows, where the child is this program started again).
 #include "tools/vrkdata/tracks.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +17,16 @@
 #include "program/sector_mode.h"
 #include "program/show_state.h"
 #include "tools/vrkdata/generate.h"
+
+// Last: the system's macros reach none of the engine's headers.
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace vrk::data {
 namespace {
