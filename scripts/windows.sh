@@ -308,6 +308,31 @@ test_capture() {
   done
 }
 
+# Ctrl+C in a console (Wine turns SIGINT into the console's Ctrl+C event): the headless show
+# stops after its frames so far, saying so in Windows words, with status 130 as on Linux.
+test_ctrl_c() {
+  local dir=$out/test
+  rm -f "$dir/ctrl-c-hashes.txt"
+  (cd "$dir/vrk-windows" && exec env --default-signal=INT WINEPREFIX="$out/wine" WINEDEBUG=-all \
+    WINEDLLOVERRIDES="mscoree,mshtml=" "$(wine_program)" ./vrk.exe --headless --frame-hashes "$dir/ctrl-c-hashes.txt" \
+    >/dev/null 2>"$dir/ctrl-c-err.txt") &
+  local vrk=$! i
+  for ((i = 0; i < 600; i++)); do
+    [ "$(wc -l <"$dir/ctrl-c-hashes.txt" 2>/dev/null || echo 0)" -ge 70 ] && break
+    sleep 0.1
+  done
+  kill -INT "$vrk"
+  local status=0
+  wait "$vrk" || status=$?
+  local said
+  said=$(tr -d '\r' <"$dir/ctrl-c-err.txt" | tail -n1)
+  echo "Ctrl+C under Wine: status $status, \"$said\""
+  if [ "$status" -ne 130 ] || [[ ! $said =~ ^vrk:\ interrupted\ by\ Ctrl\+C\ at\ tick\ [0-9]+$ ]]; then
+    echo "Ctrl+C did not stop vrk.exe as it should" >&2
+    return 1
+  fi
+}
+
 # The mean brightness of the virtual display's screen (0 black to 1 white), its picture kept as $1.
 screen_brightness() {
   import -display "$DISPLAY" -window root "$1"
@@ -414,4 +439,5 @@ pack_zip
 test_zip
 test_vrkdata
 test_capture
+test_ctrl_c
 test_window
