@@ -234,9 +234,14 @@ wine_program() {
   if command -v wine64 >/dev/null; then echo wine64; else echo /usr/lib/wine/wine64; fi
 }
 
-wine_run() {
-  WINEPREFIX=$out/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$(wine_program)" "$@"
+# Becomes Wine running "$@" in build-win/wine, quiet, with Ctrl+C (SIGINT) heard even when
+# started in the background.
+wine_exec() {
+  exec env --default-signal=INT "WINEPREFIX=$out/wine" WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=" \
+    "$(wine_program)" "$@"
 }
+
+wine_run() { (wine_exec "$@"); }
 
 # The zip's programs under Wine: --version, then the whole show headless from the unpacked
 # folder without --data, whose frame hashes and output must equal the native program's, and
@@ -313,8 +318,7 @@ test_capture() {
 test_ctrl_c() {
   local dir=$out/test
   rm -f "$dir/ctrl-c-hashes.txt"
-  (cd "$dir/vrk-windows" && exec env --default-signal=INT WINEPREFIX="$out/wine" WINEDEBUG=-all \
-    WINEDLLOVERRIDES="mscoree,mshtml=" "$(wine_program)" ./vrk.exe --headless --frame-hashes "$dir/ctrl-c-hashes.txt" \
+  (cd "$dir/vrk-windows" && wine_exec ./vrk.exe --headless --frame-hashes "$dir/ctrl-c-hashes.txt" \
     >/dev/null 2>"$dir/ctrl-c-err.txt") &
   local vrk=$! i
   for ((i = 0; i < 600; i++)); do
@@ -369,8 +373,7 @@ test_window() {
     sleep 0.1
   done
   export DISPLAY=:$(cat "$dir/display")
-  (cd "$out/test/vrk-windows" && exec env WINEPREFIX="$out/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-    "$(wine_program)" ./vrk.exe >"$dir/out.txt" 2>&1) &
+  (cd "$out/test/vrk-windows" && wine_exec ./vrk.exe >"$dir/out.txt" 2>&1) &
   local vrk=$! window=""
   for ((i = 0; i < 600 && -z $window; i++)); do
     window=$(xdotool search --onlyvisible --name '^VRK' 2>/dev/null | head -n1) || true
