@@ -139,13 +139,13 @@ build_libvpx() {
     quietly libvpx make -j2 && quietly libvpx make install)
 }
 
-# Opus, the sound of .webm captures (without _FORTIFY_SOURCE, whose checks MinGW's C library
-# lacks).
+# Opus, the sound of .webm captures (with _FORTIFY_SOURCE at 0: its configure would set it to
+# 2, whose checks MinGW's C library lacks).
 build_opus() {
   local src
   src=$(fetch_source opus)
-  (cd "$src" && quietly opus ./configure "--host=$host" "CC=$cc" "--prefix=$prefix" --disable-shared \
-    --enable-static --disable-doc --disable-extra-programs --disable-hardening --disable-stack-protector &&
+  (cd "$src" && quietly opus ./configure "--host=$host" "CC=$cc" "CFLAGS=-O2 -D_FORTIFY_SOURCE=0" "--prefix=$prefix" \
+    --disable-shared --enable-static --disable-doc --disable-extra-programs --disable-stack-protector &&
     quietly opus make -j2 && quietly opus make install)
 }
 
