@@ -137,6 +137,9 @@ build_libvpx() {
     --disable-examples --disable-tools --disable-docs --disable-unit-tests --disable-vp8 \
     --disable-vp9-decoder --disable-webm-io --disable-libyuv &&
     quietly libvpx make -j2 && quietly libvpx make install)
+  # No -lpthread for FFmpeg to pass on: CMake would take it for the DLL's import library, while
+  # the static linking brings the threads library in by itself.
+  sed -i 's/ -lpthread//' "$prefix/lib/pkgconfig/vpx.pc"
 }
 
 # Opus, the sound of .webm captures (with _FORTIFY_SOURCE at 0: its configure would set it to
