@@ -379,8 +379,9 @@ test_window() {
   export DISPLAY=:$(cat "$dir/display")
   (cd "$out/test/vrk-windows" && wine_exec ./vrk.exe >"$dir/out.txt" 2>&1) &
   local vrk=$! window=""
-  for ((i = 0; i < 600 && -z $window; i++)); do
+  for ((i = 0; i < 600; i++)); do
     window=$(xdotool search --onlyvisible --name '^VRK' 2>/dev/null | head -n1) || true
+    [ -n "$window" ] && break
     sleep 0.1
   done
   local status=0 lit
