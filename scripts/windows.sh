@@ -418,7 +418,7 @@ test_window() {
   wait "$vrk" || { echo "vrk.exe ended with status $?" >&2; status=1; }
   kill "$xvfb"
   wait "$xvfb" 2>/dev/null || true
-  tr -d '\r' <"$dir/out.txt" | sed 's/^/  /'
+  tr -d '\r' <"$dir/out.txt" | grep '^vrk:' | sed 's/^/  /' || true  # the program's own lines
   local saved shot
   saved=$(tr -d '\r' <"$dir/out.txt" | sed -n 's/^vrk: saved //p')
   if [[ ! $saved =~ ^C:\\users\\[^/\\]+\\Pictures\\vrk\\vrk-[0-9]{8}\.png$ ]]; then
