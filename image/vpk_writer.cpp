@@ -21,6 +21,15 @@ void putHeader(std::vector<uint8_t>& out, uint8_t variant, int width, int height
   out.insert(out.end(), header, header + kVpkHeaderSize);
 }
 
+// zlib marks a gzip header with the system that wrote it (byte 9); the mark is Unix's on every
+// system, so packed pictures are the same bytes wherever they are made.
+bool markGzipUnix(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "r+b");
+  if (!file) return false;
+  const bool ok = std::fseek(file, 9, SEEK_SET) == 0 && std::fputc(3, file) == 3;
+  return std::fclose(file) == 0 && ok;
+}
+
 }  // namespace
 
 std::vector<uint8_t> packVpk15(const uint16_t* pixels, size_t pixelCount, int width, int height) {
@@ -60,7 +69,7 @@ bool writeVpkFile(const std::string& path, const std::vector<uint8_t>& content, 
     ok = gzwrite(file, content.data() + done, chunk) == static_cast<int>(chunk);
     done += chunk;
   }
-  return gzclose(file) == Z_OK && ok;
+  return gzclose(file) == Z_OK && ok && markGzipUnix(path);
 }
 
 }  // namespace vrk

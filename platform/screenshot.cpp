@@ -29,7 +29,7 @@ void saveScreenshot(const std::string& folder, int64_t tick, const std::vector<u
   }
   char name[40];
   std::snprintf(name, sizeof name, "vrk-%08lld.png", static_cast<long long>(tick));
-  const std::string path = (std::filesystem::path(folder) / name).string();
+  const std::string path = (std::filesystem::path(folder) / name).make_preferred().string();
   std::string error;
   if (writeFramePng(path, frame.data(), width, height, bpp, error)) {
     std::fprintf(stderr, "vrk: saved %s\n", path.c_str());

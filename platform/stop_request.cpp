@@ -6,10 +6,10 @@
 namespace vrk {
 namespace {
 
-#if defined(SIGHUP)
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+#if defined(_WIN32)
+constexpr int kStopSignals[] = {SIGINT, SIGBREAK, SIGTERM};  // Ctrl+C, Ctrl+Break in the console
 #else
-constexpr int kStopSignals[] = {SIGINT, SIGTERM};  // Windows: Ctrl+C and Ctrl+Break come as SIGINT
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 #endif
 
 volatile std::sig_atomic_t gSignal = 0;  // written only by the handler (and cleared by tests)
@@ -21,11 +21,14 @@ bool gThrown = false;                    // the stop was thrown: the wind-down r
 
 const char* signalName(int signal) {
   switch (signal) {
+#if defined(_WIN32)
+    case SIGINT: return "Ctrl+C";
+    case SIGBREAK: return "Ctrl+Break";
+#else
     case SIGINT: return "SIGINT";
-    case SIGTERM: return "SIGTERM";
-#if defined(SIGHUP)
     case SIGHUP: return "SIGHUP";
 #endif
+    case SIGTERM: return "SIGTERM";
   }
   return "a signal";
 }

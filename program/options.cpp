@@ -194,6 +194,13 @@ std::string absolutePathIn(const char* name) {
   return value && std::filesystem::path(value).is_absolute() ? value : "";
 }
 
+// base/rest with the system's own separators (backslashes on Windows, as its users read
+// paths); empty when base is.
+std::string pathIn(const std::string& base, const char* rest) {
+  if (base.empty()) return base;
+  return (std::filesystem::path(base) / rest).make_preferred().string();
+}
+
 // $HOME when it is an absolute path, else the user's home in the password database (on
 // Windows %USERPROFILE% first, where HOME is seldom set); empty when none is known.
 std::string homeFolder() {
@@ -218,7 +225,7 @@ std::string configFolder() {
   if (!roaming.empty()) return roaming;
 #endif
   const std::string home = homeFolder();
-  return home.empty() ? home : home + "/.config";
+  return pathIn(home, ".config");
 }
 
 // XDG_PICTURES_DIR="$HOME/Pictures" in user-dirs.dirs; empty when the file has no such line
@@ -334,16 +341,17 @@ std::string modernHelpText() {
 }
 
 std::string screenshotFolder(const ModernOptions& options) {
-  if (!options.shots.empty()) return std::filesystem::absolute(options.shots).string();
+  if (!options.shots.empty()) return std::filesystem::absolute(options.shots).make_preferred().string();
   std::string pictures = absolutePathIn("XDG_PICTURES_DIR");
-  if (pictures.empty() && !configFolder().empty()) pictures = picturesFolderFromUserDirs(configFolder() + "/user-dirs.dirs");
-  if (pictures.empty() && !homeFolder().empty()) pictures = homeFolder() + "/Pictures";
-  return pictures.empty() ? pictures : pictures + "/vrk";
+  if (pictures.empty() && !configFolder().empty()) {
+    pictures = picturesFolderFromUserDirs(pathIn(configFolder(), "user-dirs.dirs"));
+  }
+  if (pictures.empty()) pictures = pathIn(homeFolder(), "Pictures");
+  return pathIn(pictures, "vrk");
 }
 
 std::string windowSettingsPath() {
-  const std::string config = configFolder();
-  return config.empty() ? config : config + "/vrk/settings";
+  return pathIn(pathIn(configFolder(), "vrk"), "settings");
 }
 
 bool readWindowSettings(const std::string& path, WindowSettings& settings) {

@@ -1,10 +1,12 @@
 // vrkdata OUTDIR: writes the generated data set of the show into OUTDIR.
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "tools/out_dir_args.h"
 #include "tools/vrkdata/generate.h"
+#include "tools/vrkdata/tracks.h"
 
 namespace {
 
@@ -21,6 +23,10 @@ constexpr const char* kHelp =
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+  // A sector run started by this program (Windows has no fork).
+  if (argc == 3 && std::strcmp(argv[1], vrk::data::kSectorRunOption) == 0) return vrk::data::runSectorRun(argv[2]);
+#endif
   const char* outDir = nullptr;
   const int status = vrk::readOutDirArgs(argc, argv, "vrkdata", kHelp, outDir);
   if (status >= 0) return status;
