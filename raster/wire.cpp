@@ -29,6 +29,7 @@
 #include "raster/line_runs.h"
 #include "raster/raster_math.h"
 #include "raster/raster_state.h"
+#include "raster/wire_scaled.h"
 #include "video/framebuffer.h"
 
 namespace vrk {
@@ -710,11 +711,13 @@ void drawWireFaceFog(Face* face) {
   }
 }
 
+// The fill sets the polygon and triangle slots for the perspective fill, which the faces of
+// the frame drawn after this one inherit when their type is outside the table.
 void drawTexturedWireFace(Face* face) {
   polygonProc = clipPolygonPersp;
   triangleProc = fillPersp;
   nearClipUV(face);
-  drawWireFace(face);
+  scaledLineRoutine(drawWireFace)(face);
 }
 
 }  // namespace vrk
