@@ -57,7 +57,7 @@ inline bool vectorRuns(int32_t width, int32_t intensity) {
 #if defined(__SSE2__)
 // The pixel rule on eight lanes: each pixel touched touches[k] times (0 to 4) with an
 // intensity of 0 to 31; the channels saturate at 31 and untouched pixels stay as they are.
-inline __m128i addTouches(__m128i pixels, __m128i touches, __m128i intensity) {
+[[gnu::always_inline]] inline __m128i addTouches(__m128i pixels, __m128i touches, __m128i intensity) {
   const __m128i most = _mm_set1_epi16(31);
   const __m128i add = _mm_mullo_epi16(touches, intensity);
   const __m128i red = _mm_min_epi16(_mm_add_epi16(_mm_srli_epi16(pixels, 10), add), most);
@@ -69,14 +69,14 @@ inline __m128i addTouches(__m128i pixels, __m128i touches, __m128i intensity) {
 }
 
 // Eight pixels from p, touched as the lanes of touches say.
-inline void addTouches8(uint16_t* p, __m128i touches, __m128i intensity) {
+[[gnu::always_inline]] inline void addTouches8(uint16_t* p, __m128i touches, __m128i intensity) {
   __m128i* pixels = reinterpret_cast<__m128i*>(p);
   _mm_storeu_si128(pixels, addTouches(_mm_loadu_si128(pixels), touches, intensity));
 }
 
 // Two windows of four pixels in different rows, touched as lanes 0 to 3 and 4 to 7 of
 // touches, through one update.
-inline void addTouchesPair(uint16_t* upper, uint16_t* lower, __m128i touches, __m128i intensity) {
+[[gnu::always_inline]] inline void addTouchesPair(uint16_t* upper, uint16_t* lower, __m128i touches, __m128i intensity) {
   auto* upperPixels = reinterpret_cast<__m128i*>(upper);
   auto* lowerPixels = reinterpret_cast<__m128i*>(lower);
   const __m128i pixels = _mm_unpacklo_epi64(_mm_loadl_epi64(upperPixels), _mm_loadl_epi64(lowerPixels));
@@ -89,19 +89,19 @@ inline void addTouchesPair(uint16_t* upper, uint16_t* lower, __m128i touches, __
 alignas(16) inline constexpr int16_t kLaneSteps[16] = {0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1};
 
 // The lanes k to 7 set (k from 0 to 8).
-inline __m128i lanesFrom(int32_t k) {
+[[gnu::always_inline]] inline __m128i lanesFrom(int32_t k) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneSteps + 8 - k));
 }
 
 // The lanes of the columns first..last in a block of eight from column lo (all set lanes -1).
-inline __m128i runLanes(int32_t lo, int32_t first, int32_t last) {
+[[gnu::always_inline]] inline __m128i runLanes(int32_t lo, int32_t first, int32_t last) {
   return _mm_andnot_si128(lanesFrom(last + 1 - lo), lanesFrom(first - lo));
 }
 
 // The eight columns from x, each touched by the runs that cover it: run i covers the columns
 // greater than before[i] and less than after[i] (all eight lanes hold the same value).
 template <int kCount>
-inline void addTouchBlock(uint16_t* row, int32_t x, const __m128i* before, const __m128i* after, __m128i add) {
+[[gnu::always_inline]] inline void addTouchBlock(uint16_t* row, int32_t x, const __m128i* before, const __m128i* after, __m128i add) {
   const __m128i column = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(x)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
   __m128i touches = _mm_setzero_si128();
   for (int i = 0; i < kCount; ++i) {

@@ -598,10 +598,13 @@ void drawEdgeRows(const IntLine& middle) {
 #if defined(__SSE2__)
 // drawEdgeRows for a steep middle line, one column c a row, the row before's within a column
 // of it: each row's touches fit the four columns c - 1 to c + 2, and the rows go in pairs
-// through one eight-lane update. The middle column c must be at least 1 and c + 3 at most the
-// row's width.
+// through one eight-lane update. Columns c - 1 and c + 2 are touched only where they lie in
+// the row (the lines need no clipping), so kAtEnds moves a window that would reach past the
+// row's first or last column one column in.
+template <bool kAtEnds>
 void drawSteepEdgeRows(const IntLine& middle) {
   const __m128i intensity = _mm_set1_epi16(static_cast<short>(lineIntensity));
+  const int32_t width = screenWidth;
   // Touches of the four columns from c - 1 as 16-bit lanes.
   auto touch = [](int32_t lane) { return uint64_t{1} << (16 * lane); };
   const uint64_t middleAndRight = touch(1) + touch(2);
@@ -609,7 +612,17 @@ void drawSteepEdgeRows(const IntLine& middle) {
   uint16_t* waiting = nullptr;
   uint64_t waitingTouches = 0;
   auto addFour = [&](int32_t y, int32_t c, uint64_t touches) {
-    uint16_t* pixels = backBufferRow(y) + c - 1;
+    int32_t start = c - 1;
+    if constexpr (kAtEnds) {
+      if (start < 0) {
+        start = 0;
+        touches >>= 16;
+      } else if (start + 4 > width) {
+        start = width - 4;
+        touches <<= 16;
+      }
+    }
+    uint16_t* pixels = backBufferRow(y) + start;
     if (!waiting) {
       waiting = pixels;
       waitingTouches = touches;
@@ -663,11 +676,13 @@ void drawEdgeLines(const PixelRect& rect, const IntLine& right, const IntLine& m
   }
   fillerCalls += 3;
 #if defined(__SSE2__)
-  // A steep edge whose rows fit the four columns around the middle one.
   const bool steep = std::abs(middle.x1 - middle.x0) <= std::abs(middle.y1 - middle.y0);
-  if (steep && vectorRuns(screenWidth, lineIntensity) && std::min(middle.x0, middle.x1) >= 1 &&
-      std::max(middle.x0, middle.x1) + 3 <= screenWidth) {
-    drawSteepEdgeRows(middle);
+  if (steep && vectorRuns(screenWidth, lineIntensity)) {
+    if (std::min(middle.x0, middle.x1) >= 1 && std::max(middle.x0, middle.x1) + 3 <= screenWidth) {
+      drawSteepEdgeRows<false>(middle);
+    } else {
+      drawSteepEdgeRows<true>(middle);
+    }
     return;
   }
 #endif

@@ -193,7 +193,8 @@ TEST_F(WireTest, FaceLinesStayInsideTheView) {
 
 // drawWireFace against its definition: every edge of the near-clipped face as three lines
 // through clipLine. Faces inside the view (the three lines walked together), across its
-// fractional edges and at negative coordinates, on pictures with every bit pattern.
+// fractional edges, at negative coordinates and, steep, at the picture's first and last
+// columns, on pictures with every bit pattern.
 TEST_F(WireTest, WireFaceMatchesThreeClippedLinesPerEdge) {
   std::mt19937 rng(29);
   std::uniform_real_distribution<float> wide(-60, 380), inner(20, 200), nearby(-6, 6);
@@ -224,6 +225,20 @@ TEST_F(WireTest, WireFaceMatchesThreeClippedLinesPerEdge) {
       for (int k = 1; k < 3; ++k) {
         corners[k][0] = corners[0][0] + nearby(rng);
         corners[k][1] = corners[0][1] + nearby(rng);
+      }
+    }
+    // Every eighth face is steep and at the picture's first or last columns, in a view of the
+    // whole picture.
+    const bool atEnds = i % 8 == 3;
+    viewXMin = atEnds ? 0.0f : 3.5f;
+    viewYMin = atEnds ? 0.0f : 2.25f;
+    viewXMax = atEnds ? 320.0f : 290.5f;
+    viewYMax = atEnds ? 240.0f : 210.75f;
+    if (atEnds) {
+      const float base = i / 8 % 2 ? 317.0f : 0.0f;
+      for (auto& corner : corners) {
+        corner[0] = base + std::uniform_real_distribution<float>(0.0f, 1.99f)(rng);
+        corner[1] = inner(rng);
       }
     }
     for (uint16_t& p : picture) p = static_cast<uint16_t>(rng());
