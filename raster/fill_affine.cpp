@@ -89,34 +89,6 @@ struct TexelEnvAttrs {
   }
 };
 
-enum class SpanRange {
-  kFloor,    // pixels xL >> 16 to (xR >> 16) - 1
-  kCeiling,  // first pixel xL >> 16, count from the ceilings of both edges
-};
-
-template <SpanRange kRange>
-int32_t spanCount(int32_t xL, int32_t xR) {
-  if constexpr (kRange == SpanRange::kFloor) {
-    return (xR >> kFracBits) - (xL >> kFracBits);
-  } else {
-    return (wrapAdd(xR, kFracOne - 1) >> kFracBits) - (wrapAdd(xL, kFracOne - 1) >> kFracBits);
-  }
-}
-
-TextureSpan maskSpan;  // parameter block of the masked spans
-
-// The texel walk of pair (i, i + 1) of the edges' attributes over n pixels, starting skip
-// pixels in; the steps are not moved to the pixel centres.
-template <class Edge>
-[[gnu::always_inline]] inline TexelWalk texelWalkOf(const uint16_t* texels, const Edge& left, const Edge& right,
-                                                    int i, int32_t n, int32_t skip) {
-  const int32_t du = divideByCount(wrapSub(right.value[i], left.value[i]), n);
-  const int32_t dv = divideByCount(wrapSub(right.value[i + 1], left.value[i + 1]), n);
-  return {texels, static_cast<uint32_t>(wrapAdd(left.value[i], wrapMul(du, skip))),
-          static_cast<uint32_t>(wrapAdd(left.value[i + 1], wrapMul(dv, skip))), static_cast<uint32_t>(du),
-          static_cast<uint32_t>(dv)};
-}
-
 enum class SpanWork {
   kCopy,       // texture into the back buffer
   kMask,       // texture where the mask is not 0
@@ -124,8 +96,7 @@ enum class SpanWork {
   kCopyAddEnv, // texture, then the second texture added by the environment coordinates
 };
 
-// The span work is done in place, inlined into the row loop; only the rare masked spans go
-// through their parameter block.
+// The span work is done in place, inlined into the row loop (raster/texel_spans.h).
 template <class Attrs, SpanRange kRange, SpanWork kWork>
 struct AffineTextureRows {
   using Edge = AffineEdge<Attrs>;
@@ -142,19 +113,16 @@ struct AffineTextureRows {
     int32_t skip, count;
     if (!cutSpan(rect, xs, n, skip, count)) return;
     uint16_t* destination = backBufferRow(y) + xs + skip;
-    const TexelWalk texture = texelWalkOf(texels, left, right, 0, n, skip);
+    const TexelWalk texture = affineWalk(texels, left, right, 0, n, skip);
     if constexpr (kWork == SpanWork::kCopy) {
       copyTexels(destination, count, texture);
     } else if constexpr (kWork == SpanWork::kMask) {
-      maskSpan = {texels, second, destination, count, static_cast<int32_t>(texture.u),
-                  static_cast<int32_t>(texture.v), static_cast<int32_t>(texture.du),
-                  static_cast<int32_t>(texture.dv)};
-      spanTextureMask(maskSpan);
+      maskTexels(destination, count, texture, second);
     } else if constexpr (kWork == SpanWork::kAdd) {
       addTexels(destination, count, texture);
     } else {
       // The texture, with the environment map added as it is drawn.
-      copyTexelsPlusEnvironment(destination, count, texture, texelWalkOf(second, left, right, 2, n, skip));
+      copyTexelsPlusEnvironment(destination, count, texture, affineWalk(second, left, right, 2, n, skip));
     }
   }
 };

@@ -8,6 +8,7 @@
 #include "raster/persp_rows.h"
 #include "raster/raster_state.h"
 #include "raster/span.h"
+#include "raster/texel_spans.h"
 #include "video/framebuffer.h"
 
 namespace vrk {
@@ -22,9 +23,6 @@ struct TexelFogAttrs {
   }
 };
 
-IndexSpan indexSpan;  // parameter block of spanIndexFog
-PerspSpan fogPerspSpan;  // parameter block of spanIndexPersp
-
 // The fog levels of a span of n pixels seen from pixel skip on: the level is not stepped to
 // the first pixel, the span starts with the left edge's level.
 struct FogLevels {
@@ -33,8 +31,11 @@ struct FogLevels {
       : step(divideByCount(wrapSub(fogRight, fogLeft), n) >> 8), start(wrapAdd(fogLeft >> 8, wrapMul(step, skip))) {}
 };
 
+// An affine row: the row set-up of the affine fillers (ceiling count), texel to fog colour
+// in one pass.
 struct AffineFogRows {
   using Edge = AffineEdge<TexelFogAttrs>;
+  const uint8_t* texels;
   const uint16_t* fogTable;
   PixelRect rect;
 
@@ -42,22 +43,20 @@ struct AffineFogRows {
 
   void drawRow(int32_t y, const Edge& left, const Edge& right) {
     const int32_t xs = left.x >> kFracBits;
-    const int32_t n = (wrapAdd(right.x, kFracOne - 1) >> kFracBits) - (wrapAdd(left.x, kFracOne - 1) >> kFracBits);
+    const int32_t n = spanCount<SpanRange::kCeiling>(left.x, right.x);
     if (n <= 0) return;
     int32_t skip, count;
     if (!cutSpan(rect, xs, n, skip, count)) return;
-    indexSpan.du = divideByCount(wrapSub(right.value[0], left.value[0]), n);
-    indexSpan.dv = divideByCount(wrapSub(right.value[1], left.value[1]), n);
-    indexSpan.u = wrapAdd(left.value[0], wrapMul(indexSpan.du, skip));
-    indexSpan.v = wrapAdd(left.value[1], wrapMul(indexSpan.dv, skip));
-    indexSpan.count = count;
     const FogLevels levels(left.value[2], right.value[2], n, skip);
-    spanIndexFog(indexSpan, backBufferRow(y) + xs + skip, fogTable, levels.start, levels.step);
+    spanIndexFog(backBufferRow(y) + xs + skip, count, affineWalk(texels, left, right, 0, n, skip), fogTable,
+                 levels.start, levels.step);
   }
 };
 
+// A perspective row: the texel indices into indexLine block by block, then to fog colours.
 struct PerspFogRows {
   using Edge = PerspEdge<true>;
+  const uint8_t* texels;
   const uint16_t* fogTable;
   PixelRect rect;
   PerspGradients gradients;
@@ -65,17 +64,20 @@ struct PerspFogRows {
   void beginPass(const Edge& left, const Edge& right) { gradients.compute(left, right); }
 
   void drawRow(int32_t y, const Edge& left, const Edge& right) {
-    int32_t xs;
-    const int32_t n = setUpPerspRow(left, right, gradients, xs, fogPerspSpan);
-    if (n <= 0) return;
+    const PerspRowStart row = startPerspRow(left, right, gradients);
+    if (row.count <= 0) return;
     int32_t skip, count;
-    if (!cutSpan(rect, xs, n, skip, count)) return;
-    fogPerspSpan.count = skip + count;
-    fogPerspSpan.skip = skip;
-    fogPerspSpan.destination8 = indexLine;
-    spanIndexPersp(fogPerspSpan);
-    const FogLevels levels(left.fog, right.fog, n, skip);
-    spanFogStepped(backBufferRow(y) + xs + skip, count, fogTable, indexLine, levels.start, levels.step);
+    if (!cutSpan(rect, row.xs, row.count, skip, count)) return;
+    walkPerspRowBlocks(texels, row, gradients, skip, count,
+                       [](int32_t offset, int32_t pixels, const IndexWalk& walk) __attribute__((always_inline)) {
+                         if (pixels == kPerspBlock) {
+                           copyIndices(indexLine + offset, kPerspBlock, walk);
+                         } else {
+                           copyIndices(indexLine + offset, pixels, walk);
+                         }
+                       });
+    const FogLevels levels(left.fog, right.fog, row.count, skip);
+    spanFogStepped(backBufferRow(y) + row.xs + skip, count, fogTable, indexLine, levels.start, levels.step);
   }
 };
 
@@ -87,15 +89,13 @@ bool usableFogTexture(const Texture* texture) {
 
 void fillTextureFog(Vertex* a, Vertex* b, Vertex* c) {
   if (!usableFogTexture(currentTexture)) return;
-  indexSpan.texels = currentTexture->pixels8;
-  AffineFogRows rows{currentTexture->fogTable, viewPixelRect()};
+  AffineFogRows rows{currentTexture->pixels8, currentTexture->fogTable, viewPixelRect()};
   walkTriangle<AffineEdge<TexelFogAttrs>>(a, b, c, rows.rect, rows);
 }
 
 void fillPerspFog(Vertex* a, Vertex* b, Vertex* c) {
   if (!usableFogTexture(currentTexture)) return;
-  fogPerspSpan.texels8 = currentTexture->pixels8;
-  PerspFogRows rows{currentTexture->fogTable, viewPixelRect(), {}};
+  PerspFogRows rows{currentTexture->pixels8, currentTexture->fogTable, viewPixelRect(), {}};
   walkTriangle<PerspEdge<true>>(a, b, c, rows.rect, rows);
 }
 

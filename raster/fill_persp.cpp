@@ -5,69 +5,62 @@
 #include "raster/fillers.h"
 #include "raster/persp_rows.h"
 #include "raster/raster_state.h"
-#include "raster/span.h"
 #include "raster/texel_spans.h"
 #include "video/framebuffer.h"
 
 namespace vrk {
 namespace {
 
-PerspSpan perspSpan;  // parameter block of the perspective spans
-
 enum class PerspWork {
   kCopy,  // into the back buffer
-  kAdd,   // into lineBuffer16, then added to the back buffer
+  kAdd,   // added to the back buffer as it is fetched (nothing while drawing is skipped)
   kMask,  // into the back buffer where the mask is not 0
 };
 
 template <PerspWork kWork>
 struct PerspRows {
   using Edge = PerspEdge<false>;
+  const uint16_t* texels;
+  const uint16_t* mask;  // kMask only
   PixelRect rect;
   PerspGradients gradients;
 
   void beginPass(const Edge& left, const Edge& right) { gradients.compute(left, right); }
 
   void drawRow(int32_t y, const Edge& left, const Edge& right) {
+    if (kWork == PerspWork::kAdd && drawingSkipped) return;
     const PerspRowStart row = startPerspRow(left, right, gradients);
     if (row.count <= 0) return;
     int32_t skip, count;
     if (!cutSpan(rect, row.xs, row.count, skip, count)) return;
     uint16_t* destination = backBufferRow(y) + row.xs + skip;
-    // The copied and added spans are drawn here, the added ones added as they are fetched,
-    // as additiveSpan would add them (nothing while drawing is skipped). Short spans, one
-    // block, go without the block loop.
-    if constexpr (kWork != PerspWork::kMask) {
-      if (kWork == PerspWork::kAdd && drawingSkipped) return;
-      if (skip + count <= kPerspBlock) {
-        drawTexels(destination, count, oneBlockTexelWalk(perspSpan.texels, row, skip));
-      } else {
-        // Whole blocks with their length known to the kernel; inlined, as a call per block
-        // would cost a good part of a block.
-        const auto drawBlock = [destination](int32_t offset, int32_t pixels,
-                                             const TexelWalk& walk) __attribute__((always_inline)) {
-          if (pixels == kPerspBlock) {
-            drawTexels(destination + offset, kPerspBlock, walk);
-          } else {
-            drawTexels(destination + offset, pixels, walk);
-          }
-        };
-        walkPerspRowBlocks(perspSpan.texels, row, gradients, skip, count, drawBlock);
-      }
+    // Short spans, one block, go without the block loop.
+    if (kWork != PerspWork::kMask && skip + count <= kPerspBlock) {
+      drawTexels(destination, count, oneBlockTexelWalk(texels, row, skip), mask);
       return;
     }
-    setPerspSpan(row, gradients, perspSpan);
-    perspSpan.count = skip + count;
-    perspSpan.skip = skip;
-    perspSpan.destination = destination;
-    spanPerspMask(perspSpan);
+    // Whole blocks with their length known to the kernel; inlined, as a call per block would
+    // cost a good part of a block.
+    const uint16_t* maskPlane = mask;
+    const auto drawBlock = [destination, maskPlane](int32_t offset, int32_t pixels,
+                                                    const TexelWalk& walk) __attribute__((always_inline)) {
+      if (pixels == kPerspBlock) {
+        drawTexels(destination + offset, kPerspBlock, walk, maskPlane);
+      } else {
+        drawTexels(destination + offset, pixels, walk, maskPlane);
+      }
+    };
+    walkPerspRowBlocks(texels, row, gradients, skip, count, drawBlock);
   }
 
-  [[gnu::always_inline]] static void drawTexels(uint16_t* destination, int32_t count, const TexelWalk& walk) {
+  [[gnu::always_inline]] static void drawTexels(uint16_t* destination, int32_t count, const TexelWalk& walk,
+                                                const uint16_t* mask) {
     if constexpr (kWork == PerspWork::kCopy) {
       copyTexels(destination, count, walk);
-    } else {
+    } else if constexpr (kWork == PerspWork::kAdd) {
       addTexels(destination, count, walk);
+    } else {
+      maskTexels(destination, count, walk, mask);
     }
   }
 };
@@ -76,9 +69,7 @@ template <PerspWork kWork>
 void fillPerspective(const Vertex* a, const Vertex* b, const Vertex* c, const uint16_t* texels,
                      const uint16_t* mask) {
   if (!texels) return;
-  perspSpan.texels = texels;
-  perspSpan.mask = mask;
-  PerspRows<kWork> rows{viewPixelRect(), {}};
+  PerspRows<kWork> rows{texels, mask, viewPixelRect(), {}};
   walkTriangle<PerspEdge<false>>(a, b, c, rows.rect, rows);
 }
 

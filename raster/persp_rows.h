@@ -6,10 +6,13 @@
 #include <cstdint>
 
 #include "raster/edge_walker.h"
-#include "raster/span.h"
 #include "raster/texel_spans.h"
 
 namespace vrk {
+
+// Perspective spans go in blocks of kPerspBlock pixels, one division per block.
+constexpr int kPerspBlock = 16;
+constexpr int kPerspBlockShift = 4;
 
 struct PerspGradients {
   float gU, gV, gI;              // per pixel
@@ -100,31 +103,8 @@ template <class Edge>
   return row;
 }
 
-// The block values of a row's span in the parameter block of the span routines.
-inline void setPerspSpan(const PerspRowStart& row, const PerspGradients& g, PerspSpan& span) {
-  span.uStart = row.uStart;
-  span.vStart = row.vStart;
-  span.izEnd = row.izEnd;
-  span.uzEnd = row.uzEnd;
-  span.vzEnd = row.vzEnd;
-  span.zEnd = row.zEnd;
-  span.uzStep = g.blockU;
-  span.vzStep = g.blockV;
-  span.izStep = g.blockI;
-}
-
-// A row's span as the block values of `span`. Returns its count.
-template <class Edge>
-int32_t setUpPerspRow(const Edge& left, const Edge& right, const PerspGradients& g, int32_t& xs,
-                      PerspSpan& span) {
-  const PerspRowStart row = startPerspRow(left, right, g);
-  xs = row.xs;
-  if (row.count > 0) setPerspSpan(row, g, span);
-  return row.count;
-}
-
-// The texels of a span of one block (count <= kPerspBlock), pixels skip to count - 1, as the
-// block scheme of spanPersp steps them: from the exact start by a sixteenth of the way to the
+// The texels of a span of one block (count <= kPerspBlock), pixels skip to count - 1, as
+// walkPerspRowBlocks steps them: from the exact start by a sixteenth of the way to the
 // exact end of a whole block.
 inline TexelWalk oneBlockTexelWalk(const uint16_t* texels, const PerspRowStart& row, int32_t skip) {
   const int32_t uEnd = roundToInt(row.uzEnd * row.zEnd);
@@ -135,12 +115,12 @@ inline TexelWalk oneBlockTexelWalk(const uint16_t* texels, const PerspRowStart& 
   return start.advanced(skip);
 }
 
-// The blocks of a row's span of skip + count pixels as spanPersp steps them: the texel
-// coordinates exact at each block end (one division per block, done before the block's
-// pixels), linear inside a block. Each block, without the skipped pixels, goes to
-// draw(offset, pixels, walk): offset from the first drawn pixel, walk at that pixel.
-template <class DrawBlock>
-[[gnu::always_inline]] inline void walkPerspRowBlocks(const uint16_t* texels, const PerspRowStart& row,
+// The blocks of a row's span of skip + count pixels: the texel coordinates exact at each
+// block end (one division per block, done before the block's pixels), linear inside a block.
+// Each block, without the skipped pixels, goes to draw(offset, pixels, walk): offset from the
+// first drawn pixel, walk at that pixel. Every perspective span is drawn through this walk.
+template <class Texel, class DrawBlock>
+[[gnu::always_inline]] inline void walkPerspRowBlocks(const Texel* texels, const PerspRowStart& row,
                                                       const PerspGradients& g, int32_t skip, int32_t count,
                                                       DrawBlock&& draw) {
   uint32_t uStart = static_cast<uint32_t>(row.uStart);
@@ -164,13 +144,37 @@ template <class DrawBlock>
     // The last block's division would only serve a following block.
     if (remaining > 0) z = kFracScale / iz;
     if (offset >= 0) {
-      draw(offset, block, TexelWalk{texels, uStart, vStart, du, dv});
+      draw(offset, block, TexelWalkOf<Texel>{texels, uStart, vStart, du, dv});
     } else if (offset + block > 0) {
-      draw(0, offset + block, TexelWalk{texels, uStart, vStart, du, dv}.advanced(-offset));
+      draw(0, offset + block, TexelWalkOf<Texel>{texels, uStart, vStart, du, dv}.advanced(-offset));
     }
     uStart = static_cast<uint32_t>(uEnd);
     vStart = static_cast<uint32_t>(vEnd);
     offset += block;
+  }
+}
+
+// walkPerspRowBlocks drawing texels, written plainly: the reference of the perspective rows.
+inline void drawPerspRowPlain(const uint16_t* texels, const PerspRowStart& row, const PerspGradients& g,
+                              int32_t skip, int32_t count, uint16_t* destination) {
+  uint32_t uStart = static_cast<uint32_t>(row.uStart);
+  uint32_t vStart = static_cast<uint32_t>(row.vStart);
+  float uz = row.uzEnd, vz = row.vzEnd, iz = row.izEnd, z = row.zEnd;
+  for (int32_t first = 0; first < skip + count; first += kPerspBlock) {
+    const int32_t uEnd = roundToInt(uz * z);
+    const int32_t vEnd = roundToInt(vz * z);
+    const uint32_t du = static_cast<uint32_t>(wrapSub(uEnd, static_cast<int32_t>(uStart)) >> kPerspBlockShift);
+    const uint32_t dv = static_cast<uint32_t>(wrapSub(vEnd, static_cast<int32_t>(vStart)) >> kPerspBlockShift);
+    for (int32_t k = 0; k < kPerspBlock && first + k < skip + count; ++k) {
+      const uint32_t step = static_cast<uint32_t>(k);
+      if (first + k >= skip) destination[first + k - skip] = texels[texelIndex(uStart + du * step, vStart + dv * step)];
+    }
+    uz += g.blockU;
+    vz += g.blockV;
+    iz += g.blockI;
+    if (first + kPerspBlock < skip + count) z = kFracScale / iz;
+    uStart = static_cast<uint32_t>(uEnd);
+    vStart = static_cast<uint32_t>(vEnd);
   }
 }
 

@@ -15,22 +15,49 @@ struct RenderTypeEntry {
   RenderRoutines routines;
 };
 
+// The map of the rasterizer, mirrored in docs/raster.md: for each render type the face,
+// polygon and triangle routine, and in the comment the span kernels the triangle routine runs
+// (raster/texel_spans.h unless named) and the raster state it reads besides the view, the
+// back buffer and its scratch vertices. No routine keeps a parameter block in static storage.
+//
+// The slots change during a frame: dispatchFace sets them for every face from this table
+// (faceProc through scaledLineRoutine, so a bound remaster target gets the scaled line
+// routines); the line types leave polygonProc and triangleProc as they were, except that
+// type 50 sets them to clipPolygonPersp and fillPersp, which its nearClipUV calls; each lens
+// flare sets them to clipPolygonUV and fillTextureAdd (rasterizeScene). A face whose type is
+// outside the table draws with whatever the face or flare before it left. Inside a remaster
+// frame screenWidth, screenHeight and backBuffer are those of the large target.
 constexpr RenderTypeEntry kRenderTypes[] = {
+    // lines: addLineRuns and the edge windows (raster/line_runs.h); lineIntensity
     {RENDER_WIRE, {drawWireFace, nullptr, nullptr}},
+    // spanFill (span.cpp); flatColor
     {RENDER_FLAT, {nearClipUV, clipPolygonUV, fillFlat}},
+    // copyTexels; currentTexture
     {RENDER_TEXTURE, {nearClipUV, clipPolygonUV, fillTexture}},
+    // copyTexels per block of walkPerspRowBlocks (persp_rows.h); currentTexture
     {RENDER_TEXTURE_PERSPECTIVE, {nearClipUV, clipPolygonPersp, fillPersp}},
+    // copyTexels by the environment coordinates; currentTexture
     {RENDER_ENVMAP, {nearClipEnv, clipPolygonEnv, fillEnv}},
+    // addTexels; currentTexture (also the lens flares)
     {RENDER_TEXTURE_ADD, {nearClipUV, clipPolygonUV, fillTextureAdd}},
+    // addTexels per block of walkPerspRowBlocks; currentTexture, drawingSkipped
     {RENDER_TEXTURE_PERSPECTIVE_ADD, {nearClipUV, clipPolygonPersp, fillPerspAdd}},
+    // addTexels by the environment coordinates; currentTexture
     {RENDER_ENVMAP_ADD, {nearClipEnv, clipPolygonEnv, fillEnvAdd}},
+    // copyTexelsPlusEnvironment (copyTexels without an environment map); currentTexture, secondTexture
     {RENDER_TEXTURE_ENVMAP, {nearClipUVEnv, clipPolygonUVEnv, fillTextureEnv}},
     {RENDER_TEXTURE_ENVMAP_ALT, {nearClipUVEnv, clipPolygonUVEnv, fillTextureEnv}},
+    // maskTexels (copyTexels without a mask plane); currentTexture, the scene's textures
     {RENDER_TEXTURE_MASK, {nearClipUV, clipPolygonUV, fillTextureMask}},
+    // maskTexels per block of walkPerspRowBlocks; as type 12
     {RENDER_TEXTURE_PERSPECTIVE_MASK, {nearClipUV, clipPolygonPersp, fillPerspMask}},
+    // thick lines: addLineRuns and the stroke windows; lineIntensity, wireOffset, fogDistance
     {RENDER_WIRE_FOG, {drawWireFaceFog, nullptr, nullptr}},
+    // spanIndexFog (span.cpp); currentTexture and its fog table, fogDistance, fogScale
     {RENDER_TEXTURE_FOG, {nearFarClipUV, clipPolygonUVFog, fillTextureFog}},
+    // copyIndices per block into indexLine, then spanFogStepped (span.cpp); as type 22
     {RENDER_TEXTURE_PERSPECTIVE_FOG, {nearFarClipUVFog, clipPolygonPerspFog, fillPerspFog}},
+    // fillPersp's spans, then type 0's lines; currentTexture, lineIntensity
     {RENDER_TEXTURE_PERSPECTIVE_WIRE, {drawTexturedWireFace, nullptr, nullptr}},
 };
 

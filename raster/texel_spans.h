@@ -1,6 +1,8 @@
-// Affine texture spans written to be inlined into the row walkers: the values come in
-// registers rather than through a parameter block, so a short span costs little more than
-// its pixels. The routines of span.h give the same pixels; the tests hold them side by side.
+// The texture span kernels the fillers run, written to be inlined into the row walkers: the
+// values come in registers rather than through a parameter block, so a short span costs
+// little more than its pixels. Their references are the plain loops of span.h
+// (spanTexturePlain, spanTextureAddPlain, spanTextureAddEnvPlain); the tests hold them side
+// by side.
 #pragma once
 
 #include <cstdint>
@@ -11,24 +13,68 @@
 namespace vrk {
 
 // The texels of an affine span, one per pixel: 16.16 coordinates stepped by du, dv.
-struct TexelWalk {
-  const uint16_t* texels;  // 256 x 256 RGB555 texels
-  uint32_t u, v;           // 16.16 texels at the next pixel
-  uint32_t du, dv;         // 16.16 texels per pixel
+template <class Texel>
+struct TexelWalkOf {
+  const Texel* texels;  // 256 x 256 texels: RGB555 colours or palette indices
+  uint32_t u, v;        // 16.16 texels at the next pixel
+  uint32_t du, dv;      // 16.16 texels per pixel
 
-  uint16_t next() {
-    const uint16_t texel = texels[texelIndex(u, v)];
+  Texel next() {
+    const Texel texel = texels[texelIndex(u, v)];
     u += du;
     v += dv;
     return texel;
   }
 
   // The walk as it stands pixels further on.
-  TexelWalk advanced(int32_t pixels) const {
+  TexelWalkOf advanced(int32_t pixels) const {
     const uint32_t k = static_cast<uint32_t>(pixels);
     return {texels, u + du * k, v + dv * k, du, dv};
   }
 };
+using TexelWalk = TexelWalkOf<uint16_t>;     // of a 16-bit texture
+using IndexWalk = TexelWalkOf<uint8_t>;      // of an 8-bit texture
+
+// The pixels of an affine row from the 16.16 edges xL and xR: from xL >> 16, and as many as
+// kFloor (the floors of both edges) or kCeiling (their ceilings) count.
+enum class SpanRange { kFloor, kCeiling };
+
+template <SpanRange kRange>
+inline int32_t spanCount(int32_t xL, int32_t xR) {
+  if constexpr (kRange == SpanRange::kFloor) {
+    return (xR >> kFracBits) - (xL >> kFracBits);
+  } else {
+    return (wrapAdd(xR, kFracOne - 1) >> kFracBits) - (wrapAdd(xL, kFracOne - 1) >> kFracBits);
+  }
+}
+
+// The texel walk of the edges' attribute pair (i, i + 1) over an affine row of n pixels,
+// starting skip pixels in: one exact quotient per coordinate, the steps not moved to the
+// pixel centres.
+template <class Texel, class Edge>
+[[gnu::always_inline]] inline TexelWalkOf<Texel> affineWalk(const Texel* texels, const Edge& left, const Edge& right,
+                                                           int i, int32_t n, int32_t skip) {
+  const int32_t du = divideByCount(wrapSub(right.value[i], left.value[i]), n);
+  const int32_t dv = divideByCount(wrapSub(right.value[i + 1], left.value[i + 1]), n);
+  return {texels, static_cast<uint32_t>(wrapAdd(left.value[i], wrapMul(du, skip))),
+          static_cast<uint32_t>(wrapAdd(left.value[i + 1], wrapMul(dv, skip))), static_cast<uint32_t>(du),
+          static_cast<uint32_t>(dv)};
+}
+
+// destination[i] = texel i where the mask at the walk's next coordinates (those of pixel
+// i + 1) is not 0: the masked spans of types 12 and 13.
+[[gnu::always_inline]] inline void maskTexels(uint16_t* destination, int32_t count, TexelWalk walk,
+                                              const uint16_t* mask) {
+  for (int32_t i = 0; i < count; ++i) {
+    const uint16_t texel = walk.next();
+    if (mask[texelIndex(walk.u, walk.v)] != 0) destination[i] = texel;
+  }
+}
+
+// destination[i] = palette index i: the first pass of the perspective fog spans.
+[[gnu::always_inline]] inline void copyIndices(uint8_t* destination, int32_t count, IndexWalk walk) {
+  for (int32_t i = 0; i < count; ++i) destination[i] = walk.next();
+}
 
 #if defined(__SSE2__)
 // The same walk four pixels at a time: the coordinates of four pixels in the lanes of a

@@ -1,192 +1,44 @@
-// Wireframe faces, line clipping and the additive line drawers.
+// Additive lines and wireframe faces, top down: the kinds of line and the walk that draws
+// each, how a line is clipped, then the walks. Every walk hands rows of runs, or windows of
+// touched pixels, to the one pixel rule of raster/line_runs.h.
+//
+// Kinds of line and their paths (chosen in drawLineIn, spanLinesIn and drawEdgeLines):
+//   thin line   clipLine, drawLine: cut to the view in floats (clipSegment), then one Bresenham
+//               walk (walkBresenham) a row at a time. A row's run goes to the kernel; inside the
+//               view, a line that is not flat goes four pixels at a time through one update.
+//   wire edge   drawWireFace: three thin lines, the middle one and its copies one pixel right and
+//               one down. When they are exact copies and need no clipping, one walk of the middle
+//               line draws the three (drawEdgeRows; drawSteepEdgeRows pairs the rows of a steep
+//               one); otherwise each goes through clipLine.
+//   thick line  drawWireFaceFog, drawThickLine: three strokes wireOffset apart, walked row by row
+//               together in floats (strokeRows; strokeRowsVector, two rows at a time, where the
+//               lanes serve). drawSpanLine is one such stroke.
+//   scaled      the remaster frame's wire faces (raster/wire_scaled.cpp): thin and thick lines
+//               drawn N times one pixel apart.
+// The references: addLineRunsPlain for the kernel, drawLinePlain and drawThickLinePlain for the
+// walks, clipLine for the wire edges.
 #include "raster/wire.h"
 
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "core/engine_state.h"
 #include "raster/clip.h"
 #include "raster/edge_walker.h"
 #include "raster/fillers.h"
+#include "raster/line_runs.h"
 #include "raster/raster_math.h"
 #include "raster/raster_state.h"
+#include "raster/wire_scaled.h"
 #include "video/framebuffer.h"
 
 namespace vrk {
 
-void addLineIntensityRunPlain(uint16_t* pixels, int32_t count, int32_t intensity) {
-  for (int32_t i = 0; i < count; ++i) pixels[i] = addLineIntensity(pixels[i], intensity);
-}
+using namespace line_kernel;
 
-void addLineIntensityRun(uint16_t* pixels, int32_t count, int32_t intensity) {
-  int32_t i = 0;
-#if defined(__SSE2__)
-  if (intensity >= 0 && intensity <= 31) {
-    const __m128i add = _mm_set1_epi16(static_cast<short>(intensity));
-    const __m128i most = _mm_set1_epi16(31);
-    for (; i + 8 <= count; i += 8) {
-      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
-      const __m128i red = _mm_min_epi16(_mm_add_epi16(_mm_srli_epi16(p, 10), add), most);
-      const __m128i green = _mm_min_epi16(_mm_add_epi16(_mm_and_si128(_mm_srli_epi16(p, 5), most), add), most);
-      const __m128i blue = _mm_min_epi16(_mm_add_epi16(_mm_and_si128(p, most), add), most);
-      const __m128i sum = _mm_or_si128(_mm_slli_epi16(red, 10), _mm_or_si128(_mm_slli_epi16(green, 5), blue));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), sum);
-    }
-  }
-#endif
-  addLineIntensityRunPlain(pixels + i, count - i, intensity);
-}
-
-void addLineRunsPlain(uint16_t* row, int32_t /*width*/, const PixelRun* runs, int count, int32_t intensity) {
-  for (int i = 0; i < count; ++i) {
-    for (int32_t x = runs[i].first; x <= runs[i].last; ++x) row[x] = addLineIntensity(row[x], intensity);
-  }
-}
+// ---- Clipping ----------------------------------------------------------------------------
 
 namespace {
-
-#if defined(__SSE2__)
-// Eight pixels, each touched touches[k] times (0 to 4) with an intensity of 0 to 31: the
-// channels saturate at 31 and untouched pixels stay as they are.
-inline __m128i addTouches(__m128i pixels, __m128i touches, __m128i intensity) {
-  const __m128i most = _mm_set1_epi16(31);
-  const __m128i add = _mm_mullo_epi16(touches, intensity);
-  const __m128i red = _mm_min_epi16(_mm_add_epi16(_mm_srli_epi16(pixels, 10), add), most);
-  const __m128i green = _mm_min_epi16(_mm_add_epi16(_mm_and_si128(_mm_srli_epi16(pixels, 5), most), add), most);
-  const __m128i blue = _mm_min_epi16(_mm_add_epi16(_mm_and_si128(pixels, most), add), most);
-  const __m128i sum = _mm_or_si128(_mm_slli_epi16(red, 10), _mm_or_si128(_mm_slli_epi16(green, 5), blue));
-  const __m128i untouched = _mm_cmpeq_epi16(touches, _mm_setzero_si128());
-  return _mm_or_si128(_mm_and_si128(untouched, pixels), _mm_andnot_si128(untouched, sum));
-}
-#endif
-
-constexpr int32_t kMaxVectorRow = 16384;  // columns of a row compared in 16-bit lanes
-
-// Whether addRuns takes the eight-pixel path.
-inline bool vectorRuns(int32_t width, int32_t intensity) {
-#if defined(__SSE2__)
-  return intensity >= 0 && intensity <= 31 && width >= 8 && width <= kMaxVectorRow;
-#else
-  return false;
-#endif
-}
-
-#if defined(__SSE2__)
-// Eight zero lanes, then eight all-ones lanes: the eight read from 8 - k have lanes k and up set.
-alignas(16) constexpr int16_t kLaneSteps[16] = {0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1};
-
-// The lanes k to 7 set (k from 0 to 8).
-inline __m128i lanesFrom(int32_t k) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneSteps + 8 - k));
-}
-
-// The eight columns from x, each touched by the runs that cover it: run i covers the columns
-// greater than before[i] and less than after[i] (all eight lanes hold the same value).
-template <int kCount>
-inline void addTouchBlock(uint16_t* row, int32_t x, const __m128i* before, const __m128i* after, __m128i add) {
-  const __m128i column = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(x)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
-  __m128i touches = _mm_setzero_si128();
-  for (int i = 0; i < kCount; ++i) {
-    const __m128i inside = _mm_and_si128(_mm_cmpgt_epi16(column, before[i]), _mm_cmpgt_epi16(after[i], column));
-    touches = _mm_sub_epi16(touches, inside);
-  }
-  __m128i* pixels = reinterpret_cast<__m128i*>(row + x);
-  _mm_storeu_si128(pixels, addTouches(_mm_loadu_si128(pixels), touches, add));
-}
-
-// The columns lo..hi of a row in blocks of eight (addTouchBlock). The first block may begin
-// left of lo, where no run reaches, and is mostly the only one; the blocks after it go on while
-// they fit in the row, and the last few columns of the row come one at a time.
-template <int kCount>
-inline void addTouchBlocks(uint16_t* row, int32_t width, int32_t lo, int32_t hi, const __m128i* before,
-                           const __m128i* after, int32_t intensity) {
-  if (lo > hi) return;
-  const __m128i add = _mm_set1_epi16(static_cast<short>(intensity));
-  int32_t x = std::min(lo, width - 8);
-  addTouchBlock<kCount>(row, x, before, after, add);
-  for (x += 8; x <= hi && x + 8 <= width; x += 8) addTouchBlock<kCount>(row, x, before, after, add);
-  for (; x <= hi; ++x) {
-    int32_t touches = 0;
-    for (int i = 0; i < kCount; ++i) {
-      const int32_t first = static_cast<int16_t>(_mm_extract_epi16(before[i], 0)) + 1;
-      const int32_t last = static_cast<int16_t>(_mm_extract_epi16(after[i], 0)) - 1;
-      touches += first <= x && x <= last;
-    }
-    if (touches != 0) row[x] = addLineIntensity(row[x], touches * intensity);
-  }
-}
-#endif
-
-// addLineRuns for kCount runs, inlined into the line walkers.
-template <int kCount>
-inline void addRuns(uint16_t* row, int32_t width, const PixelRun* runs, int32_t intensity) {
-#if defined(__SSE2__)
-  if (vectorRuns(width, intensity)) {
-    // The columns lo..hi that the runs reach.
-    int32_t lo = width, hi = -1;
-    for (int i = 0; i < kCount; ++i) {
-      if (runs[i].first > runs[i].last) continue;
-      lo = std::min(lo, runs[i].first);
-      hi = std::max(hi, runs[i].last);
-    }
-    if (hi - lo < 8 && lo + 8 <= width) {
-      // One block from lo: each run's lanes from two windows of kLaneSteps.
-      __m128i touches = _mm_setzero_si128();
-      for (int i = 0; i < kCount; ++i) {
-        const bool empty = runs[i].first > runs[i].last;
-        const __m128i inside = _mm_andnot_si128(lanesFrom(empty ? 0 : runs[i].last + 1 - lo),
-                                                lanesFrom(empty ? 0 : runs[i].first - lo));
-        touches = _mm_sub_epi16(touches, inside);
-      }
-      __m128i* pixels = reinterpret_cast<__m128i*>(row + lo);
-      const __m128i add = _mm_set1_epi16(static_cast<short>(intensity));
-      _mm_storeu_si128(pixels, addTouches(_mm_loadu_si128(pixels), touches, add));
-      return;
-    }
-    // An empty run covers no column of the row.
-    __m128i before[kCount], after[kCount];
-    for (int i = 0; i < kCount; ++i) {
-      const bool empty = runs[i].first > runs[i].last;
-      before[i] = _mm_set1_epi16(static_cast<short>(empty ? width - 1 : runs[i].first - 1));
-      after[i] = _mm_set1_epi16(static_cast<short>(empty ? 0 : runs[i].last + 1));
-    }
-    addTouchBlocks<kCount>(row, width, lo, hi, before, after, intensity);
-    return;
-  }
-#endif
-  addLineRunsPlain(row, width, runs, kCount, intensity);
-}
-
-}  // namespace
-
-void addLineRuns(uint16_t* row, int32_t width, const PixelRun* runs, int count, int32_t intensity) {
-  switch (count) {
-    case 1:
-      addRuns<1>(row, width, runs, intensity);
-      return;
-    case 2:
-      addRuns<2>(row, width, runs, intensity);
-      return;
-    case 3:
-      addRuns<3>(row, width, runs, intensity);
-      return;
-    default:
-      addLineRunsPlain(row, width, runs, count, intensity);
-  }
-}
-
-namespace {
-
-// Adds lineIntensity to one pixel; pixels outside the view rectangle are left alone.
-inline void touchPixel(const PixelRect& rect, int32_t x, int32_t y) {
-  if (x < rect.colMin || x >= rect.colEnd || y < rect.rowMin || y >= rect.rowEnd) return;
-  uint16_t& pixel = backBufferRow(y)[x];
-  pixel = addLineIntensity(pixel, lineIntensity);
-}
 
 // The rectangle a segment is clipped to. The last column and row are exclusive for clipLine
 // (a crossing point moves one pixel in) and inclusive for drawThickLine.
@@ -194,7 +46,6 @@ struct LineBounds {
   float xMin, xMax, yMin, yMax;
   float lastOffset;  // subtracted from a crossing point on the right or bottom side
 };
-
 // Cuts the segment against top, bottom, left and right in this order, replacing an end point
 // outside by the crossing point. Returns false when the segment lies outside.
 bool clipSegment(const LineBounds& b, float& x0, float& y0, float& x1, float& y1) {
@@ -248,48 +99,24 @@ bool clipSegment(const LineBounds& b, float& x0, float& y0, float& x1, float& y1
   return true;
 }
 
-}  // namespace
-
-namespace {
-
-// Bresenham from (x0, y0) up to but not including (x1, y1): touch(x, y) for every pixel.
-template <class Touch>
-void bresenham(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Touch& touch) {
-  const int64_t dx2 = 2 * std::abs(static_cast<int64_t>(x1) - x0);
-  const int64_t dy2 = 2 * std::abs(static_cast<int64_t>(y1) - y0);
-  const int32_t xStep = x1 < x0 ? -1 : 1;
-  const int32_t rowStep = y1 < y0 ? -1 : 1;
-  int32_t x = x0;
-  int32_t y = y0;
-  if (dy2 < dx2) {
-    int64_t e = dy2 - dx2 / 2;
-    while (x != x1) {
-      touch(x, y);
-      if (e >= 0) {
-        y += rowStep;
-        e -= dx2;
-      }
-      x += xStep;
-      e += dy2;
-    }
-  } else {
-    int64_t e = dx2 - dy2 / 2;
-    while (y != y1) {
-      touch(x, y);
-      if (e >= 0) {
-        x += xStep;
-        e -= dy2;
-      }
-      y += rowStep;
-      e += dx2;
-    }
+// Cuts the segment to the view rectangle shrunk by one pixel, its upper end first; false when
+// nothing is left.
+bool clipThickLine(float& x0, float& y0, float& x1, float& y1) {
+  if (y1 < y0) {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
   }
+  const LineBounds shrunk{viewXMin + 1.0f, viewXMax - 1.0f, viewYMin + 1.0f, viewYMax - 1.0f, 0.0f};
+  return clipSegment(shrunk, x0, y0, x1, y1) && backBuffer;
 }
 
-// bresenham's walk a row at a time: row(y, run) for every row it visits, in the order of the
-// walk, run holding the columns it touches there.
+// ---- Thin lines --------------------------------------------------------------------------
+
+// The one Bresenham walk, from (x0, y0) up to but not including (x1, y1), a row at a time:
+// row(y, run) for every row it visits, in the order of the walk, run holding the columns it
+// touches there (one column a row when the line is steep).
 template <class Row>
-void bresenhamRows(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Row& row) {
+void walkBresenham(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Row& row) {
   const int64_t dx2 = 2 * std::abs(static_cast<int64_t>(x1) - x0);
   const int64_t dy2 = 2 * std::abs(static_cast<int64_t>(y1) - y0);
   const int32_t xStep = x1 < x0 ? -1 : 1;
@@ -326,64 +153,59 @@ void bresenhamRows(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Row& ro
 }
 
 // The line's pixels; unchecked, every pixel of the line lies in the view rectangle, so none
-// is tested.
+// is tested. Each row's run goes to the kernel, except that an unchecked line that is not flat
+// (runs of one or two pixels) sends its pixels four at a time through one update.
 template <bool kChecked>
 void walkLine(const PixelRect& rect, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   const int32_t intensity = lineIntensity;
   const int32_t width = screenWidth;
-  // A flat line's runs of two pixels and more a row go to addRuns.
-  if (vectorRuns(width, intensity) && std::abs(static_cast<int64_t>(x1) - x0) >= 2 * std::abs(static_cast<int64_t>(y1) - y0)) {
-    bresenhamRows(x0, y0, x1, y1, [&](int32_t y, PixelRun run) {
-      if constexpr (kChecked) {
-        if (y < rect.rowMin || y >= rect.rowEnd) return;
-        run = {std::max(run.first, rect.colMin), std::min(run.last, rect.colEnd - 1)};
-      }
-      addRuns<1>(backBufferRow(y), width, &run, intensity);
-    });
-    return;
-  }
 #if defined(__SSE2__)
-  if (!kChecked && vectorRuns(width, intensity)) {
-    // Every step of the walk reaches another pixel, so the pixels go four at a time through
-    // one update, the last few one by one.
+  const bool flat = std::abs(static_cast<int64_t>(x1) - x0) >= 2 * std::abs(static_cast<int64_t>(y1) - y0);
+  if (!kChecked && !flat && vectorRuns(width, intensity)) {
+    // Every pixel of the walk is another pixel, so the update reads them when four are known.
     const __m128i add = _mm_set1_epi16(static_cast<short>(intensity));
     const __m128i once = _mm_set1_epi16(1);
     uint16_t* pixels[4];
     int waiting = 0;
-    bresenham(x0, y0, x1, y1, [&](int32_t x, int32_t y) {
-      pixels[waiting++] = backBufferRow(y) + x;
-      if (waiting < 4) return;
-      waiting = 0;
-      const __m128i four = _mm_setr_epi16(static_cast<short>(*pixels[0]), static_cast<short>(*pixels[1]),
-                                          static_cast<short>(*pixels[2]), static_cast<short>(*pixels[3]), 0, 0, 0, 0);
-      const __m128i sum = addTouches(four, once, add);
-      *pixels[0] = static_cast<uint16_t>(_mm_extract_epi16(sum, 0));
-      *pixels[1] = static_cast<uint16_t>(_mm_extract_epi16(sum, 1));
-      *pixels[2] = static_cast<uint16_t>(_mm_extract_epi16(sum, 2));
-      *pixels[3] = static_cast<uint16_t>(_mm_extract_epi16(sum, 3));
+    walkBresenham(x0, y0, x1, y1, [&](int32_t y, PixelRun run) {
+      for (int32_t x = run.first; x <= run.last; ++x) {
+        pixels[waiting++] = backBufferRow(y) + x;
+        if (waiting < 4) continue;
+        waiting = 0;
+        const __m128i four = _mm_setr_epi16(static_cast<short>(*pixels[0]), static_cast<short>(*pixels[1]),
+                                            static_cast<short>(*pixels[2]), static_cast<short>(*pixels[3]), 0, 0, 0, 0);
+        const __m128i sum = addTouches(four, once, add);
+        *pixels[0] = static_cast<uint16_t>(_mm_extract_epi16(sum, 0));
+        *pixels[1] = static_cast<uint16_t>(_mm_extract_epi16(sum, 1));
+        *pixels[2] = static_cast<uint16_t>(_mm_extract_epi16(sum, 2));
+        *pixels[3] = static_cast<uint16_t>(_mm_extract_epi16(sum, 3));
+      }
     });
     for (int i = 0; i < waiting; ++i) *pixels[i] = addLineIntensity(*pixels[i], intensity);
     return;
   }
 #endif
-  bresenham(x0, y0, x1, y1, [&](int32_t x, int32_t y) {
+  walkBresenham(x0, y0, x1, y1, [&](int32_t y, PixelRun run) {
     if constexpr (kChecked) {
-      touchPixel(rect, x, y);
-    } else {
-      uint16_t& pixel = backBufferRow(y)[x];
-      pixel = addLineIntensity(pixel, intensity);
+      if (y < rect.rowMin || y >= rect.rowEnd) return;
+      run = {std::max(run.first, rect.colMin), std::min(run.last, rect.colEnd - 1)};
     }
+    addRuns<1>(backBufferRow(y), width, &run, intensity);
   });
+}
+
+// End points far outside any picture cannot come from clipLine.
+bool farPoint(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  constexpr int32_t kFar = 1 << 14;
+  for (int32_t c : {x0, y0, x1, y1}) {
+    if (c < -kFar || c > kFar) return true;
+  }
+  return false;
 }
 
 // drawLine inside rect, the view rectangle of the caller.
 void drawLineIn(const PixelRect& rect, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  if (!backBuffer) return;
-  // End points far outside any picture cannot come from clipLine.
-  constexpr int32_t kFar = 1 << 14;
-  for (int32_t c : {x0, y0, x1, y1}) {
-    if (c < -kFar || c > kFar) return;
-  }
+  if (!backBuffer || farPoint(x0, y0, x1, y1)) return;
   ++fillerCalls;
   // The line's pixels lie within the box of its end points.
   const bool inside = std::min(x0, x1) >= rect.colMin && std::max(x0, x1) < rect.colEnd &&
@@ -410,21 +232,45 @@ void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   drawLineIn(viewPixelRect(), x0, y0, x1, y1);
 }
 
+void drawLinePlain(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (!backBuffer || farPoint(x0, y0, x1, y1)) return;
+  ++fillerCalls;
+  const PixelRect rect = viewPixelRect();
+  walkBresenham(x0, y0, x1, y1, [&](int32_t y, PixelRun run) {
+    for (int32_t x = run.first; x <= run.last; ++x) {
+      if (x < rect.colMin || x >= rect.colEnd || y < rect.rowMin || y >= rect.rowEnd) continue;
+      uint16_t& pixel = backBufferRow(y)[x];
+      pixel = addLineIntensity(pixel, lineIntensity);
+    }
+  });
+}
+
 void clipLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   clipLineIn(viewPixelRect(), x0, y0, x1, y1);
 }
 
+// ---- Thick lines -------------------------------------------------------------------------
+
 namespace {
+
+// The run of a segment of fewer than one row on its row: the columns from `from` while they
+// are left of to + 1, cut to rect's columns.
+PixelRun shortRun(const PixelRect& rect, float from, float to) {
+  const int32_t first = std::max(truncToInt(from), rect.colMin);
+  int32_t end = first;
+  while (end < rect.colEnd && static_cast<float>(end) < to + 1.0f) ++end;
+  return {first, end - 1};
+}
 
 // A segment of fewer than one row: both runs are drawn, so a very short segment gets the
 // intensity twice.
-void shortSpanLine(const PixelRect& rect, int32_t y, float x0, float x1) {
+void shortSpanLine(const PixelRect& rect, int32_t y, float x0, float x1, bool plain) {
   if (y < rect.rowMin || y >= rect.rowEnd) return;
-  for (int32_t i = std::max(truncToInt(x0), rect.colMin); static_cast<float>(i) < x1 + 1.0f && i < rect.colEnd; ++i) {
-    touchPixel(rect, i, y);
-  }
-  for (int32_t j = std::max(truncToInt(x1), rect.colMin); static_cast<float>(j) < x0 + 1.0f && j < rect.colEnd; ++j) {
-    touchPixel(rect, j, y);
+  const PixelRun runs[] = {shortRun(rect, x0, x1), shortRun(rect, x1, x0)};
+  if (plain) {
+    addLineRunsPlain(backBufferRow(y), screenWidth, runs, 2, lineIntensity);
+  } else {
+    addRuns<2>(backBufferRow(y), screenWidth, runs, lineIntensity);
   }
 }
 
@@ -450,7 +296,8 @@ inline PixelRun strokeRun(const Stroke& s, int32_t current, const PixelRect& rec
   return {std::max(run.first, rect.colMin), std::min(run.last, rect.colEnd - 1)};
 }
 
-// The rows of kCount strokes, one a row, walked with scalar arithmetic.
+// The rows of kCount strokes, one a row, walked with scalar arithmetic; each row's runs go to
+// the kernel together.
 template <int kCount>
 void strokeRows(const PixelRect& rect, Stroke* strokes, int32_t y, int32_t rows) {
   const int32_t intensity = lineIntensity;
@@ -546,12 +393,7 @@ inline void addStrokeRowPair(uint16_t* upper, uint16_t* lower, int32_t width, __
   if constexpr (kCount > 1) touches = _mm_sub_epi16(touches, inside(broadcastHalves<1>(before), broadcastHalves<1>(after)));
   if constexpr (kCount > 2) touches = _mm_sub_epi16(touches, inside(broadcastHalves<2>(before), broadcastHalves<2>(after)));
   if constexpr (kCount > 3) touches = _mm_sub_epi16(touches, inside(broadcastHalves<3>(before), broadcastHalves<3>(after)));
-  auto* upperPixels = reinterpret_cast<__m128i*>(upper + upperLo);
-  auto* lowerPixels = reinterpret_cast<__m128i*>(lower + lowerLo);
-  const __m128i pixels = _mm_unpacklo_epi64(_mm_loadl_epi64(upperPixels), _mm_loadl_epi64(lowerPixels));
-  const __m128i sum = addTouches(pixels, touches, _mm_set1_epi16(static_cast<short>(intensity)));
-  _mm_storel_epi64(upperPixels, sum);
-  _mm_storel_epi64(lowerPixels, _mm_unpackhi_epi64(sum, sum));
+  addTouchesPair(upper + upperLo, lower + lowerLo, touches, _mm_set1_epi16(static_cast<short>(intensity)));
 }
 
 // strokeRows with up to four strokes in the lanes of SSE registers: the same float steps and
@@ -615,7 +457,7 @@ void spanLinesIn(const PixelRect& rect, const float* x0, const float* x1, float 
   const int32_t y = truncToInt(firstRow);
   const int32_t rows = truncToInt(std::ceil(y1) - firstRow);
   if (rows < 1) {
-    for (int i = 0; i < kCount; ++i) shortSpanLine(rect, y, x0[i], x1[i]);
+    for (int i = 0; i < kCount; ++i) shortSpanLine(rect, y, x0[i], x1[i], false);
     return;
   }
   Stroke strokes[kCount];
@@ -629,49 +471,25 @@ void spanLinesIn(const PixelRect& rect, const float* x0, const float* x1, float 
   strokeRows<kCount>(rect, strokes, y, rows);
 }
 
-// drawSpanLine inside rect, the view rectangle of the caller.
-void spanLineIn(const PixelRect& rect, float x0, float y0, float x1, float y1) {
-  spanLinesIn<1>(rect, &x0, &x1, y0, y1);
-}
-
-// spanLineIn pixel by pixel: each row's run touched column after column.
+// One stroke inside rect, row after row through addLineRunsPlain: the reference of spanLinesIn.
 void spanLinePlainIn(const PixelRect& rect, float x0, float y0, float x1, float y1) {
   ++fillerCalls;
   const float firstRow = std::ceil(y0);
   const int32_t y = truncToInt(firstRow);
   const int32_t rows = truncToInt(std::ceil(y1) - firstRow);
   if (rows < 1) {
-    shortSpanLine(rect, y, x0, x1);
+    shortSpanLine(rect, y, x0, x1, true);
     return;
   }
   Stroke s = startStroke(x0, y0, x1, y1, firstRow);
   for (int32_t r = 0; r < rows && y + r < rect.rowEnd; ++r) {
     const int32_t current = truncToInt(s.x);
     const PixelRun run = strokeRun(s, current, rect);
-    for (int32_t x = run.first; x <= run.last; ++x) touchPixel(rect, x, y + r);
+    if (y + r >= rect.rowMin) addLineRunsPlain(backBufferRow(y + r), screenWidth, &run, 1, lineIntensity);
     s.previous = current;
     s.x += s.slope;
   }
 }
-
-// Cuts the segment to the view rectangle shrunk by one pixel; false when nothing is left.
-bool clipThickLine(float& x0, float& y0, float& x1, float& y1) {
-  if (y1 < y0) {
-    std::swap(x0, x1);
-    std::swap(y0, y1);
-  }
-  const LineBounds shrunk{viewXMin + 1.0f, viewXMax - 1.0f, viewYMin + 1.0f, viewYMax - 1.0f, 0.0f};
-  return clipSegment(shrunk, x0, y0, x1, y1) && backBuffer;
-}
-
-}  // namespace
-
-void drawSpanLine(float x0, float y0, float x1, float y1) {
-  if (!backBuffer) return;
-  spanLineIn(viewPixelRect(), x0, y0, x1, y1);
-}
-
-namespace {
 
 // drawThickLine inside rect, the view rectangle of the caller.
 void drawThickLineIn(const PixelRect& rect, float x0, float y0, float x1, float y1) {
@@ -682,6 +500,11 @@ void drawThickLineIn(const PixelRect& rect, float x0, float y0, float x1, float 
 }
 
 }  // namespace
+
+void drawSpanLine(float x0, float y0, float x1, float y1) {
+  if (!backBuffer) return;
+  spanLinesIn<1>(viewPixelRect(), &x0, &x1, y0, y1);
+}
 
 void drawThickLine(float x0, float y0, float x1, float y1) {
   drawThickLineIn(viewPixelRect(), x0, y0, x1, y1);
@@ -694,6 +517,8 @@ void drawThickLinePlain(float x0, float y0, float x1, float y1) {
   spanLinePlainIn(rect, x0 + wireOffset, y0, x1 + wireOffset, y1);
   spanLinePlainIn(rect, x0 - wireOffset, y0, x1 - wireOffset, y1);
 }
+
+// ---- Wire edges --------------------------------------------------------------------------
 
 namespace {
 
@@ -728,18 +553,13 @@ __attribute__((always_inline)) inline void addEdgeRow(uint16_t* row, int32_t wid
   const int32_t lo = std::min(hasMiddle ? middle.first : width, hasDown ? down.first : width);
   const int32_t hi = std::max(hasMiddle ? middle.last + 1 : -1, hasDown ? down.last : -1);
   if (vectorRuns(width, intensity) && hi - lo < 8 && lo + 8 <= width) {
-    // One block from lo; the lanes of a run from two windows of kLaneSteps.
-    auto lanes = [lo](int32_t first, int32_t last) {
-      return _mm_andnot_si128(lanesFrom(last + 1 - lo), lanesFrom(first - lo));
-    };
+    // One block from lo; the middle run counts twice where it overlaps its copy.
     __m128i touches = _mm_setzero_si128();
     if (hasMiddle) {
-      touches = _mm_add_epi16(lanes(middle.first, middle.last), lanes(middle.first + 1, middle.last + 1));
+      touches = _mm_add_epi16(runLanes(lo, middle.first, middle.last), runLanes(lo, middle.first + 1, middle.last + 1));
     }
-    if (hasDown) touches = _mm_add_epi16(touches, lanes(down.first, down.last));
-    __m128i* pixels = reinterpret_cast<__m128i*>(row + lo);
-    const __m128i add = _mm_set1_epi16(static_cast<short>(intensity));
-    _mm_storeu_si128(pixels, addTouches(_mm_loadu_si128(pixels), _mm_sub_epi16(_mm_setzero_si128(), touches), add));
+    if (hasDown) touches = _mm_add_epi16(touches, runLanes(lo, down.first, down.last));
+    addTouches8(row + lo, _mm_sub_epi16(_mm_setzero_si128(), touches), _mm_set1_epi16(static_cast<short>(intensity)));
     return;
   }
 #endif
@@ -758,7 +578,7 @@ void drawEdgeRows(const IntLine& middle) {
   const PixelRun none{1, 0};
   PixelRun previous = none;  // the run of the row walked before
   int32_t lastRow = middle.y0;
-  bresenhamRows(middle.x0, middle.y0, middle.x1, middle.y1, [&](int32_t y, PixelRun run) __attribute__((always_inline)) {
+  walkBresenham(middle.x0, middle.y0, middle.x1, middle.y1, [&](int32_t y, PixelRun run) __attribute__((always_inline)) {
     if (downward) {
       addEdgeRow(backBufferRow(y), width, run, previous, intensity);
     } else {
@@ -775,36 +595,48 @@ void drawEdgeRows(const IntLine& middle) {
   }
 }
 
-// drawEdgeRows for a steep middle line, one column c a row, the row before's within a column
-// of it: each row's touches fit the four columns c - 1 to c + 2. The middle column c must be at
-// least 1 and c + 3 at most the row's width.
-void drawSteepEdgeRows(const IntLine& middle) {
 #if defined(__SSE2__)
+// drawEdgeRows for a steep middle line, one column c a row, the row before's within a column
+// of it: each row's touches fit the four columns c - 1 to c + 2, and the rows go in pairs
+// through one eight-lane update. Columns c - 1 and c + 2 are touched only where they lie in
+// the row (the lines need no clipping), so kAtEnds moves a window that would reach past the
+// row's first or last column one column in.
+template <bool kAtEnds>
+void drawSteepEdgeRows(const IntLine& middle) {
   const __m128i intensity = _mm_set1_epi16(static_cast<short>(lineIntensity));
+  const int32_t width = screenWidth;
   // Touches of the four columns from c - 1 as 16-bit lanes.
   auto touch = [](int32_t lane) { return uint64_t{1} << (16 * lane); };
   const uint64_t middleAndRight = touch(1) + touch(2);
-  // Every row is touched once, so the rows go in pairs through one eight-lane update: the
-  // first of a pair waits in waiting until the second comes.
-  __m128i* waiting = nullptr;
+  // The first row of a pair waits in waiting until the second comes.
+  uint16_t* waiting = nullptr;
   uint64_t waitingTouches = 0;
   auto addFour = [&](int32_t y, int32_t c, uint64_t touches) {
-    auto* pixels = reinterpret_cast<__m128i*>(backBufferRow(y) + c - 1);
+    int32_t start = c - 1;
+    if constexpr (kAtEnds) {
+      if (start < 0) {
+        start = 0;
+        touches >>= 16;
+      } else if (start + 4 > width) {
+        start = width - 4;
+        touches <<= 16;
+      }
+    }
+    uint16_t* pixels = backBufferRow(y) + start;
     if (!waiting) {
       waiting = pixels;
       waitingTouches = touches;
       return;
     }
-    const __m128i count = _mm_set_epi64x(static_cast<long long>(touches), static_cast<long long>(waitingTouches));
-    const __m128i sum = addTouches(_mm_unpacklo_epi64(_mm_loadl_epi64(waiting), _mm_loadl_epi64(pixels)), count, intensity);
-    _mm_storel_epi64(waiting, sum);
-    _mm_storel_epi64(pixels, _mm_unpackhi_epi64(sum, sum));
+    addTouchesPair(waiting, pixels, _mm_set_epi64x(static_cast<long long>(touches), static_cast<long long>(waitingTouches)),
+                   intensity);
     waiting = nullptr;
   };
   const bool downward = middle.y1 >= middle.y0;
   bool walked = false;
   int32_t previous = 0, lastRow = 0;  // the column and row walked before
-  bresenham(middle.x0, middle.y0, middle.x1, middle.y1, [&](int32_t x, int32_t y) {
+  walkBresenham(middle.x0, middle.y0, middle.x1, middle.y1, [&](int32_t y, PixelRun run) {
+    const int32_t x = run.first;
     if (downward) {
       addFour(y, x, middleAndRight + (walked ? touch(previous - x + 1) : 0));
     } else if (walked) {
@@ -823,52 +655,39 @@ void drawSteepEdgeRows(const IntLine& middle) {
     addFour(lastRow, previous, middleAndRight);
   }
   if (waiting) {
+    auto* pixels = reinterpret_cast<__m128i*>(waiting);
     const __m128i count = _mm_cvtsi64_si128(static_cast<long long>(waitingTouches));
-    _mm_storel_epi64(waiting, addTouches(_mm_loadl_epi64(waiting), count, intensity));
+    _mm_storel_epi64(pixels, addTouches(_mm_loadl_epi64(pixels), count, intensity));
   }
-#else
-  drawEdgeRows(middle);
-#endif
 }
+#endif
 
 // The three lines of a face edge: moved one pixel right, as it is, moved one pixel down.
 // When the three are exact copies of the middle one moved by a pixel and none needs clipping,
-// one walk touches the three pixels of each step: every touch applies the same change, so the
-// order of the touches does not matter. Otherwise each line goes through clipLine.
+// one walk of the middle line draws them: every touch applies the same change, so the order
+// of the touches does not matter. Otherwise each line goes through clipLine.
 void drawEdgeLines(const PixelRect& rect, const IntLine& right, const IntLine& middle, const IntLine& down) {
   // The end points of the three lines span the middle one's box and one more column and row.
-  if (right == shifted(middle, 1, 0) && down == shifted(middle, 0, 1) &&
-      boxUnclipped(rect, std::min(middle.x0, middle.x1), std::max(middle.x0, middle.x1) + 1,
-                   std::min(middle.y0, middle.y1), std::max(middle.y0, middle.y1) + 1)) {
-    fillerCalls += 3;
-    const bool steep = std::abs(middle.x1 - middle.x0) <= std::abs(middle.y1 - middle.y0);
-    if (!steep) {
-      drawEdgeRows(middle);
-      return;
-    }
-    // The four columns around each middle column within the row.
-    if (vectorRuns(screenWidth, lineIntensity) && std::min(middle.x0, middle.x1) >= 1 &&
-        std::max(middle.x0, middle.x1) + 3 <= screenWidth) {
-      drawSteepEdgeRows(middle);
-      return;
-    }
-    // One walk touching the three pixels of each step.
-    const int32_t intensity = lineIntensity;
-    bresenham(middle.x0, middle.y0, middle.x1, middle.y1, [&](int32_t x, int32_t y) {
-      uint16_t* row = backBufferRow(y);
-      row[x + 1] = addLineIntensity(row[x + 1], intensity);
-      row[x] = addLineIntensity(row[x], intensity);
-      uint16_t& below = backBufferRow(y + 1)[x];
-      below = addLineIntensity(below, intensity);
-    });
+  if (!(right == shifted(middle, 1, 0) && down == shifted(middle, 0, 1) &&
+        boxUnclipped(rect, std::min(middle.x0, middle.x1), std::max(middle.x0, middle.x1) + 1,
+                     std::min(middle.y0, middle.y1), std::max(middle.y0, middle.y1) + 1))) {
+    for (const IntLine& l : {right, middle, down}) clipLineIn(rect, l.x0, l.y0, l.x1, l.y1);
     return;
   }
-  for (const IntLine& l : {right, middle, down}) clipLineIn(rect, l.x0, l.y0, l.x1, l.y1);
+  fillerCalls += 3;
+#if defined(__SSE2__)
+  const bool steep = std::abs(middle.x1 - middle.x0) <= std::abs(middle.y1 - middle.y0);
+  if (steep && vectorRuns(screenWidth, lineIntensity)) {
+    if (std::min(middle.x0, middle.x1) >= 1 && std::max(middle.x0, middle.x1) + 3 <= screenWidth) {
+      drawSteepEdgeRows<false>(middle);
+    } else {
+      drawSteepEdgeRows<true>(middle);
+    }
+    return;
+  }
+#endif
+  drawEdgeRows(middle);
 }
-
-}  // namespace
-
-namespace {
 
 // A corner's pixel column and row, and those of the points one pixel right and one pixel down.
 struct CornerPixels {
@@ -880,6 +699,8 @@ CornerPixels cornerPixels(const Vertex& v) {
 }
 
 }  // namespace
+
+// ---- Faces -------------------------------------------------------------------------------
 
 void drawWireFace(Face* face) {
   Vertex* corners;
@@ -905,11 +726,13 @@ void drawWireFaceFog(Face* face) {
   }
 }
 
+// The fill sets the polygon and triangle slots for the perspective fill, which the faces of
+// the frame drawn after this one inherit when their type is outside the table.
 void drawTexturedWireFace(Face* face) {
   polygonProc = clipPolygonPersp;
   triangleProc = fillPersp;
   nearClipUV(face);
-  drawWireFace(face);
+  scaledLineRoutine(drawWireFace)(face);
 }
 
 }  // namespace vrk

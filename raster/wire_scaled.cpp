@@ -5,7 +5,6 @@
 
 #include "core/engine_state.h"
 #include "raster/clip.h"
-#include "raster/fillers.h"
 #include "raster/raster_math.h"
 #include "raster/raster_state.h"
 #include "raster/wire.h"
@@ -31,7 +30,6 @@ void (*scaledLineRoutine(void (*face)(Face*)))(Face*) {
   if (boundScale() == 1) return face;
   if (face == drawWireFace) return drawWireFaceScaled;
   if (face == drawWireFaceFog) return drawWireFaceFogScaled;
-  if (face == drawTexturedWireFace) return drawTexturedWireFaceScaled;
   return face;
 }
 
@@ -66,13 +64,6 @@ void drawWireFaceFogScaled(Face* face) {
     }
   }
   wireOffset = kept;
-}
-
-void drawTexturedWireFaceScaled(Face* face) {
-  polygonProc = clipPolygonPersp;
-  triangleProc = fillPersp;
-  nearClipUV(face);
-  drawWireFaceScaled(face);
 }
 
 }  // namespace vrk

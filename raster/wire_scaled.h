@@ -8,12 +8,12 @@
 
 namespace vrk {
 
-// The routine that draws what face draws, at the scale of the frame: the wire routines have
-// scaled ones while the remaster target is bound; every other routine is its own.
+// The routine that draws what face draws, at the scale of the frame: the two line routines
+// have scaled ones while the remaster target is bound; every other routine is its own
+// (drawTexturedWireFace asks for the scaled edges itself).
 void (*scaledLineRoutine(void (*face)(Face*)))(Face*);
 
-void drawWireFaceScaled(Face* face);          // drawWireFace at the bound scale
-void drawWireFaceFogScaled(Face* face);       // drawWireFaceFog at the bound scale
-void drawTexturedWireFaceScaled(Face* face);  // drawTexturedWireFace at the bound scale
+void drawWireFaceScaled(Face* face);     // drawWireFace at the bound scale
+void drawWireFaceFogScaled(Face* face);  // drawWireFaceFog at the bound scale
 
 }  // namespace vrk

@@ -48,90 +48,75 @@ TEST_F(SpanTest, AffineSpansMatchThePlainReference) {
   for (uint16_t& entry : fogTable) entry = static_cast<uint16_t>(rng());
   std::vector<uint8_t> out8(kLineSize);
   for (int round = 0; round < 2000; ++round) {
-    TextureSpan span{texels(), mask(), out.data(), anyCount(600), any32(), any32(), any32() >> (round % 16),
-                     any32() >> (round % 16)};
-    for (int i = 0; i < span.count; ++i) out[i] = expected[i] = static_cast<uint16_t>(i);
-    spanTexture(span);
-    for (int i = 0; i < span.count; ++i) {
-      const int u = texelOf(stepped(span.u, span.du, i)), v = texelOf(stepped(span.v, span.dv, i));
+    const int32_t count = anyCount(600), u0 = any32(), v0 = any32();
+    const int32_t du = any32() >> (round % 16), dv = any32() >> (round % 16);
+    const TexelWalk walk{texels(), static_cast<uint32_t>(u0), static_cast<uint32_t>(v0), static_cast<uint32_t>(du),
+                         static_cast<uint32_t>(dv)};
+    for (int i = 0; i < count; ++i) out[i] = expected[i] = static_cast<uint16_t>(i);
+    spanTexturePlain(out.data(), count, walk);
+    for (int i = 0; i < count; ++i) {
+      const int u = texelOf(stepped(u0, du, i)), v = texelOf(stepped(v0, dv, i));
       ASSERT_EQ(out[i], texels()[v * 256 + u]) << round << " " << i;
     }
-    for (int i = 0; i < span.count; ++i) out[i] = static_cast<uint16_t>(i);
-    spanTextureMask(span);
-    for (int i = 0; i < span.count; ++i) {
-      const int u = texelOf(stepped(span.u, span.du, i)), v = texelOf(stepped(span.v, span.dv, i));
-      const int nu = texelOf(stepped(span.u, span.du, i + 1)), nv = texelOf(stepped(span.v, span.dv, i + 1));
+    for (int i = 0; i < count; ++i) out[i] = static_cast<uint16_t>(i);
+    maskTexels(out.data(), count, walk, mask());
+    for (int i = 0; i < count; ++i) {
+      const int u = texelOf(stepped(u0, du, i)), v = texelOf(stepped(v0, dv, i));
+      const int nu = texelOf(stepped(u0, du, i + 1)), nv = texelOf(stepped(v0, dv, i + 1));
       const uint16_t want = mask()[nv * 256 + nu] ? texels()[v * 256 + u] : static_cast<uint16_t>(i);
       ASSERT_EQ(out[i], want) << round << " " << i;
     }
-    IndexSpan index{textures.slot(2)->pixels8, out8.data(), span.count, span.u, span.v, span.du, span.dv};
-    spanIndexPlain(index);
-    // The joined index and fog pass against spanIndexPlain and spanFogStepped.
-    const int32_t start = any32(), step = any32() >> (round % 20);
-    spanIndexFog(index, out.data(), fogTable.data(), start, step);
-    spanFogStepped(expected.data(), span.count, fogTable.data(), out8.data(), start, step);
-    ASSERT_TRUE(std::equal(out.begin(), out.begin() + span.count, expected.begin())) << round;
-    for (int i = 0; i < span.count; ++i) {
-      const int u = texelOf(stepped(span.u, span.du, i)), v = texelOf(stepped(span.v, span.dv, i));
+    const IndexWalk index{textures.slot(2)->pixels8, walk.u, walk.v, walk.du, walk.dv};
+    spanIndexPlain(out8.data(), count, index);
+    for (int i = 0; i < count; ++i) {
+      const int u = texelOf(stepped(u0, du, i)), v = texelOf(stepped(v0, dv, i));
       ASSERT_EQ(out8[i], textures.slot(2)->pixels8[v * 256 + u]) << round << " " << i;
     }
+    std::vector<uint8_t> copied(static_cast<size_t>(count));
+    copyIndices(copied.data(), count, index);
+    ASSERT_TRUE(std::equal(copied.begin(), copied.end(), out8.begin())) << round;
+    // The joined index and fog pass against spanIndexPlain and spanFogStepped.
+    const int32_t start = any32(), step = any32() >> (round % 20);
+    spanIndexFog(out.data(), count, index, fogTable.data(), start, step);
+    spanFogStepped(expected.data(), count, fogTable.data(), out8.data(), start, step);
+    ASSERT_TRUE(std::equal(out.begin(), out.begin() + count, expected.begin())) << round;
   }
 }
 
-// The one-pass additive spans against their plain loops and against the two passes they
+// The inlined span kernels against their plain loops and against the two passes they
 // replace (texture into a line, then additiveSpan), at every length and start alignment.
-TEST_F(SpanTest, AdditiveSpansMatchThePlainReferenceAndTheTwoPasses) {
+TEST_F(SpanTest, TexelKernelsMatchThePlainReferenceAndTheTwoPasses) {
   std::vector<uint16_t> picture(kLineSize + 8), out(kLineSize + 8), plain(kLineSize + 8), line(kLineSize);
+  auto anyWalk = [&](const uint16_t* t, int shift) {
+    return TexelWalk{t, static_cast<uint32_t>(any32()), static_cast<uint32_t>(any32()),
+                     static_cast<uint32_t>(any32() >> shift), static_cast<uint32_t>(any32() >> shift)};
+  };
   for (int round = 0; round < 2000; ++round) {
     const int offset = round % 8;
     const int32_t count = round < 64 ? round % 32 + 1 : anyCount(700);
     for (int i = 0; i < count + offset; ++i) picture[i] = static_cast<uint16_t>(rng());
-    TextureSpan texture{texels(), nullptr, nullptr, count, any32(), any32(), any32() >> (round % 16),
-                        any32() >> (round % 16)};
-    TextureSpan environment{textures.slot(1)->pixels16, nullptr, nullptr, count, any32(), any32(),
-                            any32() >> (round % 13), any32() >> (round % 13)};
+    const TexelWalk texture = anyWalk(texels(), round % 16);
+    const TexelWalk environment = anyWalk(textures.slot(1)->pixels16, round % 13);
     for (int i = 0; i < 65536; i += 97) textures.slot(1)->pixels16[i] = static_cast<uint16_t>(rng());
 
     out = picture;
     plain = picture;
-    texture.destination = out.data() + offset;
-    spanTextureAdd(texture);
-    texture.destination = plain.data() + offset;
-    spanTextureAddPlain(texture);
+    addTexels(out.data() + offset, count, texture);
+    spanTextureAddPlain(plain.data() + offset, count, texture);
     ASSERT_EQ(out, plain) << "add, round " << round;
-    texture.destination = line.data();
-    spanTexture(texture);
+    spanTexturePlain(line.data(), count, texture);
     additiveSpan(picture.data() + offset, line.data(), count);
     ASSERT_EQ(out, picture) << "add against two passes, round " << round;
 
-    // The same through the kernels the row walkers inline.
-    const TexelWalk textureWalk{texture.texels, static_cast<uint32_t>(texture.u), static_cast<uint32_t>(texture.v),
-                                static_cast<uint32_t>(texture.du), static_cast<uint32_t>(texture.dv)};
-    const TexelWalk environmentWalk{environment.texels, static_cast<uint32_t>(environment.u),
-                                    static_cast<uint32_t>(environment.v), static_cast<uint32_t>(environment.du),
-                                    static_cast<uint32_t>(environment.dv)};
-    out = plain;
-    addTexels(out.data() + offset, count, textureWalk);
-    texture.destination = plain.data() + offset;
-    spanTextureAddPlain(texture);
-    ASSERT_EQ(out, plain) << "inlined add, round " << round;
-    copyTexels(out.data() + offset, count, textureWalk);
-    texture.destination = plain.data() + offset;
-    spanTexture(texture);
-    ASSERT_EQ(out, plain) << "inlined copy, round " << round;
-    copyTexelsPlusEnvironment(out.data() + offset, count, textureWalk, environmentWalk);
-    spanTextureAddEnvPlain(texture, environment);
-    ASSERT_EQ(out, plain) << "inlined add environment, round " << round;
+    copyTexels(out.data() + offset, count, texture);
+    spanTexturePlain(plain.data() + offset, count, texture);
+    ASSERT_EQ(out, plain) << "copy, round " << round;
 
-    texture.destination = out.data() + offset;
-    spanTextureAddEnv(texture, environment);
-    texture.destination = plain.data() + offset;
-    spanTextureAddEnvPlain(texture, environment);
+    copyTexelsPlusEnvironment(out.data() + offset, count, texture, environment);
+    spanTextureAddEnvPlain(plain.data() + offset, count, texture, environment);
     ASSERT_EQ(out, plain) << "add environment, round " << round;
-    texture.destination = picture.data() + offset;
-    spanTexture(texture);
-    environment.destination = line.data();
-    spanTexture(environment);
+    spanTexturePlain(picture.data() + offset, count, texture);
+    spanTexturePlain(line.data(), count, environment);
     additiveSpan(picture.data() + offset, line.data(), count);
     ASSERT_EQ(out, picture) << "add environment against two passes, round " << round;
   }
@@ -160,7 +145,8 @@ TEST_F(SpanTest, LevelAndFogSpansMatchThePlainReference) {
 // The perspective block scheme written per pixel: at the first pixel of every block the
 // texel coordinates at the block's end are divided out, and the pixels in between step by a
 // sixteenth of the difference.
-uint32_t referencePerspTexel(const PerspSpan& s, int pixel, int64_t* nextU, int64_t* nextV) {
+uint32_t referencePerspTexel(const PerspRowStart& s, const PerspGradients& g, int pixel, int64_t* nextU,
+                             int64_t* nextV) {
   float uz = s.uzEnd, vz = s.vzEnd, iz = s.izEnd, z = s.zEnd;
   int32_t uStart = s.uStart, vStart = s.vStart;
   for (int block = 0;; ++block) {
@@ -174,68 +160,69 @@ uint32_t referencePerspTexel(const PerspSpan& s, int pixel, int64_t* nextU, int6
       *nextV = stepped(vStart, dv, k + 1);
       return static_cast<uint32_t>(texelOf(stepped(vStart, dv, k)) * 256 + texelOf(stepped(uStart, du, k)));
     }
-    uz += s.uzStep;
-    vz += s.vzStep;
-    iz += s.izStep;
+    uz += g.blockU;
+    vz += g.blockV;
+    iz += g.blockI;
     z = 65536.0f / iz;
     uStart = uEnd;
     vStart = vEnd;
   }
 }
 
+// The plain perspective row, and the block walk drawing masked texels and palette indices,
+// against the scheme written per pixel.
 TEST_F(SpanTest, PerspectiveSpansMatchThePlainReference) {
   std::uniform_real_distribution<float> texel(-300.0f, 600.0f), depth(1.0f, 50.0f), ramp(-0.05f, 0.05f);
   std::vector<uint16_t> out(kLineSize), full(kLineSize);
   std::vector<uint8_t> out8(kLineSize);
   for (int round = 0; round < 1000; ++round) {
-    PerspSpan s{};
-    s.texels = texels();
-    s.mask = mask();
-    s.texels8 = textures.slot(2)->pixels8;
-    s.count = anyCount(400);
+    PerspGradients g{};
+    PerspRowStart row{};
+    row.count = anyCount(400);
     const float iz0 = 1.0f / depth(rng);
-    s.uStart = roundToInt(texel(rng) * 65536.0f);
-    s.vStart = roundToInt(texel(rng) * 65536.0f);
-    s.izStep = 16.0f * ramp(rng) * iz0 * 0.01f;
-    s.uzStep = 16.0f * ramp(rng) * 10.0f * iz0;
-    s.vzStep = 16.0f * ramp(rng) * 10.0f * iz0;
-    s.izEnd = iz0 + s.izStep;
-    s.uzEnd = texel(rng) * iz0 + s.uzStep;
-    s.vzEnd = texel(rng) * iz0 + s.vzStep;
-    s.zEnd = 65536.0f / s.izEnd;
-    s.skip = 0;
-    s.destination = full.data();
-    spanPersp(s);
-    for (int i = 0; i < s.count; ++i) {
+    row.uStart = roundToInt(texel(rng) * 65536.0f);
+    row.vStart = roundToInt(texel(rng) * 65536.0f);
+    g.blockI = 16.0f * ramp(rng) * iz0 * 0.01f;
+    g.blockU = 16.0f * ramp(rng) * 10.0f * iz0;
+    g.blockV = 16.0f * ramp(rng) * 10.0f * iz0;
+    row.izEnd = iz0 + g.blockI;
+    row.uzEnd = texel(rng) * iz0 + g.blockU;
+    row.vzEnd = texel(rng) * iz0 + g.blockV;
+    row.zEnd = 65536.0f / row.izEnd;
+    drawPerspRowPlain(texels(), row, g, 0, row.count, full.data());
+    for (int i = 0; i < row.count; ++i) {
       int64_t nu, nv;
-      ASSERT_EQ(full[i], texels()[referencePerspTexel(s, i, &nu, &nv)]) << round << " " << i;
+      ASSERT_EQ(full[i], texels()[referencePerspTexel(row, g, i, &nu, &nv)]) << round << " " << i;
     }
-    for (int i = 0; i < s.count; ++i) out[i] = 7;
-    s.destination = out.data();
-    spanPerspMask(s);
-    for (int i = 0; i < s.count; ++i) {
+    for (int i = 0; i < row.count; ++i) out[i] = 7;
+    walkPerspRowBlocks(texels(), row, g, 0, row.count, [&](int32_t offset, int32_t pixels, const TexelWalk& walk) {
+      maskTexels(out.data() + offset, pixels, walk, mask());
+    });
+    for (int i = 0; i < row.count; ++i) {
       int64_t nu, nv;
-      const uint32_t t = referencePerspTexel(s, i, &nu, &nv);
+      const uint32_t t = referencePerspTexel(row, g, i, &nu, &nv);
       ASSERT_EQ(out[i], mask()[texelOf(nv) * 256 + texelOf(nu)] ? texels()[t] : 7) << round << " " << i;
     }
     // Skipped leading pixels are stepped over, not drawn: the rest is unchanged.
-    s.skip = std::uniform_int_distribution<int>(0, s.count - 1)(rng);
-    s.destination = out.data();
-    spanPersp(s);
-    for (int i = s.skip; i < s.count; ++i) ASSERT_EQ(out[i - s.skip], full[i]) << round << " " << i;
-    s.destination8 = out8.data();
-    spanIndexPersp(s);
-    for (int i = s.skip; i < s.count; ++i) {
+    const int32_t skip = std::uniform_int_distribution<int>(0, row.count - 1)(rng);
+    drawPerspRowPlain(texels(), row, g, skip, row.count - skip, out.data());
+    for (int i = skip; i < row.count; ++i) ASSERT_EQ(out[i - skip], full[i]) << round << " " << i;
+    walkPerspRowBlocks(textures.slot(2)->pixels8, row, g, skip, row.count - skip,
+                       [&](int32_t offset, int32_t pixels, const IndexWalk& walk) {
+                         copyIndices(out8.data() + offset, pixels, walk);
+                       });
+    for (int i = skip; i < row.count; ++i) {
       int64_t nu, nv;
-      ASSERT_EQ(out8[i - s.skip], textures.slot(2)->pixels8[referencePerspTexel(s, i, &nu, &nv)]);
+      ASSERT_EQ(out8[i - skip], textures.slot(2)->pixels8[referencePerspTexel(row, g, i, &nu, &nv)]);
     }
   }
 }
 
-// The row walkers' perspective paths against spanPersp (copy) and spanPersp then additiveSpan
-// (add), over random rows with random cuts: the one-block path on rows of up to one block,
-// the block walk on rows of any length (one block, whole blocks, a short last block).
-TEST_F(SpanTest, PerspectiveRowsMatchSpanPersp) {
+// The row walkers' perspective paths against drawPerspRowPlain (copy) and drawPerspRowPlain
+// then additiveSpan (add), over random rows with random cuts: the one-block path on rows of
+// up to one block, the block walk on rows of any length (one block, whole blocks, a short
+// last block).
+TEST_F(SpanTest, PerspectiveRowsMatchThePlainRow) {
   std::uniform_real_distribution<float> texel(-300.0f, 600.0f), depth(1.0f, 50.0f), ramp(-0.05f, 0.05f);
   constexpr int kLongest = 20 * kPerspBlock;
   std::vector<uint16_t> picture(kLongest), out(kLongest), expected(kLongest), line(kLongest);
@@ -265,13 +252,7 @@ TEST_F(SpanTest, PerspectiveRowsMatchSpanPersp) {
     row.zEnd = 65536.0f / row.izEnd;
     const int32_t skip = round % 4 < 2 ? std::uniform_int_distribution<int32_t>(0, row.count - 1)(rng) : 0;
     const int32_t count = row.count - skip;
-    PerspSpan s{};
-    s.texels = texels();
-    setPerspSpan(row, g, s);
-    s.count = row.count;
-    s.skip = skip;
-    s.destination = expected.data();
-    spanPersp(s);
+    drawPerspRowPlain(texels(), row, g, skip, count, expected.data());
     if (oneBlock) {
       copyTexels(out.data(), count, oneBlockTexelWalk(texels(), row, skip));
       ASSERT_TRUE(std::equal(out.begin(), out.begin() + count, expected.begin())) << "copy, round " << round;
@@ -280,8 +261,7 @@ TEST_F(SpanTest, PerspectiveRowsMatchSpanPersp) {
     ASSERT_TRUE(std::equal(out.begin(), out.begin() + count, expected.begin())) << "block copy, round " << round;
     for (uint16_t& p : picture) p = static_cast<uint16_t>(rng());
     expected = picture;
-    s.destination = line.data();
-    spanPersp(s);
+    drawPerspRowPlain(texels(), row, g, skip, count, line.data());
     additiveSpan(expected.data(), line.data(), count);
     if (oneBlock) {
       out = picture;
@@ -349,44 +329,42 @@ TEST_F(SpanTest, TexelCoordinatesWrapAt256) {
   };
   for (const Case& c : cases) {
     uint16_t out[4];
-    spanTexture(TextureSpan{texels(), nullptr, out, 4, c.u, 0, c.du, 0});
+    spanTexturePlain(out, 4, TexelWalk{texels(), static_cast<uint32_t>(c.u), 0, static_cast<uint32_t>(c.du), 0});
     for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], c.first[i]) << c.u << " " << i;
   }
   // v wraps the same way: row -1 is row 255.
   uint16_t out[1];
-  spanTexture(TextureSpan{texels(), nullptr, out, 1, 3 * 65536, -65536, 0, 0});
+  spanTexturePlain(out, 1, TexelWalk{texels(), 3 * 65536, static_cast<uint32_t>(-65536), 0, 0});
   EXPECT_EQ(out[0], 3 + 256 * (255 & 0x7F));
 }
 
 TEST_F(SpanTest, PerspectiveBlockOfSeventeenPixels) {
   paintTexture(textures.slot(0), [](int u, int) { return u; });
   // Depth 1: the block ends fall on u = 32 and u = 80.
-  PerspSpan s{};
-  s.texels = texels();
-  s.uStart = 0;
-  s.vStart = 0;
-  s.uzEnd = 32.0f;
-  s.uzStep = 48.0f;
-  s.izEnd = 1.0f;
-  s.zEnd = 65536.0f;
+  PerspRowStart row{};
+  row.uzEnd = 32.0f;
+  row.izEnd = 1.0f;
+  row.zEnd = 65536.0f;
+  PerspGradients g{};
+  g.blockU = 48.0f;
   uint16_t out[18] = {};
-  s.destination = out;
-  s.count = 17;
-  spanPersp(s);
+  drawPerspRowPlain(texels(), row, g, 0, 17, out);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(out[i], 2 * i) << i;  // step 2 in the first block
   EXPECT_EQ(out[16], 32);                                      // the exact block end
-  s.count = 18;
-  spanPersp(s);
+  drawPerspRowPlain(texels(), row, g, 0, 18, out);
   EXPECT_EQ(out[17], 35);  // the short block steps by (80 - 32) / 16
   // The mask of the last pixel is read one full-block step further: at 35.
-  s.count = 17;
-  s.mask = mask();
+  const auto masked = [&] {
+    walkPerspRowBlocks(texels(), row, g, 0, 17, [&](int32_t offset, int32_t pixels, const TexelWalk& walk) {
+      maskTexels(out + offset, pixels, walk, mask());
+    });
+  };
   paintTexture(textures.slot(1), [](int u, int) { return u == 35 ? 0 : 1; });
   out[16] = 999;
-  spanPerspMask(s);
+  masked();
   EXPECT_EQ(out[16], 999);
   paintTexture(textures.slot(1), [](int u, int) { return u == 33 ? 0 : 1; });
-  spanPerspMask(s);
+  masked();
   EXPECT_EQ(out[16], 32);
 }
 

@@ -62,25 +62,6 @@ TEST(AdditivePixel, ChannelsSaturateAt31) {
   }
 }
 
-// The eight-pixel run against the pixel loop: random pixels (bit 15 too), every length to 40
-// and every start alignment, intensities inside and outside 0..31.
-TEST(AdditivePixel, RunMatchesThePixelLoop) {
-  std::mt19937 rng(8);
-  std::vector<uint16_t> fast(64), plain(64);
-  const int32_t intensities[] = {0, 1, 3, 17, 31, 32, -1, -40, 100000};
-  for (int32_t intensity : intensities) {
-    for (int count = 0; count <= 40; ++count) {
-      for (int offset = 0; offset < 8; ++offset) {
-        for (uint16_t& p : fast) p = static_cast<uint16_t>(rng());
-        plain = fast;
-        addLineIntensityRun(fast.data() + offset, count, intensity);
-        addLineIntensityRunPlain(plain.data() + offset, count, intensity);
-        ASSERT_EQ(fast, plain) << intensity << " " << count << " " << offset;
-      }
-    }
-  }
-}
-
 // The runs of a row added up against run after run: random pixels (bit 15 too), one to three
 // runs short and long, empty ones (any first > last inside the row's bounds), runs at both
 // ends of rows of several widths, intensities inside and outside 0..31.
@@ -136,37 +117,50 @@ TEST_F(WireTest, DrawLineExcludesItsEndPoint) {
   EXPECT_EQ(touched(), 3);
 }
 
-// Random lines, inside the view and crossing its edges, against a plain Bresenham that tests
-// every pixel.
-TEST_F(WireTest, DrawLineMatchesAPlainBresenham) {
+// The walk of a line: flat, steep and diagonal lines in each direction, the end point left out.
+TEST_F(WireTest, DrawLineWalksBresenhamRows) {
+  struct Case {
+    int32_t x0, y0, x1, y1;
+    const char* pixels;  // the 8 x 5 area from (0, 0)
+  } cases[] = {
+      {0, 0, 7, 2, "##......\n..####..\n......#.\n........\n........\n"},
+      {7, 2, 0, 0, ".#......\n..####..\n......##\n........\n........\n"},
+      {0, 0, 2, 4, "#.......\n.#......\n.#......\n..#.....\n........\n"},
+      {2, 4, 0, 0, "........\n#.......\n.#......\n.#......\n..#.....\n"},
+      {0, 3, 3, 0, "........\n..#.....\n.#......\n#.......\n........\n"},
+  };
+  for (const Case& c : cases) {
+    fill(0);
+    drawLine(c.x0, c.y0, c.x1, c.y1);
+    EXPECT_EQ(changedArea(0, 0, 8, 5, 0), c.pixels) << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
+  }
+}
+
+// Random lines, inside the view and crossing its edges, on pictures with every bit pattern,
+// against the line drawn pixel by pixel, each pixel tested against the view.
+TEST_F(WireTest, DrawLineMatchesThePixelByPixelLine) {
   std::mt19937 rng(5);
-  std::vector<uint16_t> expected(screenWidth * screenHeight);
+  const size_t size = static_cast<size_t>(screenWidth * screenHeight);
+  std::vector<uint16_t> picture(size);
   viewXMin = 10.0f;
   viewXMax = 300.0f;
   viewYMin = 5.0f;
   viewYMax = 200.0f;
-  const PixelRect rect = viewPixelRect();
+  const int32_t intensities[] = {3, 0, 31, 40};
   for (int round = 0; round < 3000; ++round) {
+    lineIntensity = intensities[round % 4];
     const int spread = round % 2 ? 320 : 600;
-    std::uniform_int_distribution<int> x(-spread / 4, spread), y(-spread / 4, spread * 3 / 4);
-    const int32_t x0 = x(rng), y0 = y(rng), x1 = x(rng), y1 = y(rng);
-    std::copy(backBuffer, backBuffer + expected.size(), expected.begin());
-    const int64_t dx2 = 2 * std::abs(x1 - x0), dy2 = 2 * std::abs(y1 - y0);
-    const bool mostlyX = dy2 < dx2;
-    int32_t px = x0, py = y0;
-    int64_t e = mostlyX ? dy2 - dx2 / 2 : dx2 - dy2 / 2;
-    while (mostlyX ? px != x1 : py != y1) {
-      if (px >= rect.colMin && px < rect.colEnd && py >= rect.rowMin && py < rect.rowEnd) {
-        uint16_t& p = expected[py * screenWidth + px];
-        p = addLineIntensity(p, lineIntensity);
-      }
-      if (e >= 0) {
-        (mostlyX ? py : px) += mostlyX ? (y1 < y0 ? -1 : 1) : (x1 < x0 ? -1 : 1);
-        e -= mostlyX ? dx2 : dy2;
-      }
-      (mostlyX ? px : py) += mostlyX ? (x1 < x0 ? -1 : 1) : (y1 < y0 ? -1 : 1);
-      e += mostlyX ? dy2 : dx2;
+    std::uniform_int_distribution<int> x(-spread / 4, spread), y(-spread / 4, spread * 3 / 4), nearby(-6, 6);
+    const int32_t x0 = x(rng), y0 = y(rng);
+    const bool shortOne = round % 3 == 0;
+    const int32_t x1 = shortOne ? x0 + nearby(rng) : x(rng), y1 = shortOne ? y0 + nearby(rng) : y(rng);
+    if (round % 16 == 0) {
+      for (uint16_t& p : picture) p = static_cast<uint16_t>(rng());
     }
+    std::copy(picture.begin(), picture.end(), backBuffer);
+    drawLinePlain(x0, y0, x1, y1);
+    const std::vector<uint16_t> expected(backBuffer, backBuffer + size);
+    std::copy(picture.begin(), picture.end(), backBuffer);
     drawLine(x0, y0, x1, y1);
     ASSERT_TRUE(std::equal(expected.begin(), expected.end(), backBuffer)) << x0 << "," << y0 << " " << x1 << "," << y1;
   }
@@ -199,7 +193,8 @@ TEST_F(WireTest, FaceLinesStayInsideTheView) {
 
 // drawWireFace against its definition: every edge of the near-clipped face as three lines
 // through clipLine. Faces inside the view (the three lines walked together), across its
-// fractional edges and at negative coordinates, on pictures with every bit pattern.
+// fractional edges, at negative coordinates and, steep, at the picture's first and last
+// columns, on pictures with every bit pattern.
 TEST_F(WireTest, WireFaceMatchesThreeClippedLinesPerEdge) {
   std::mt19937 rng(29);
   std::uniform_real_distribution<float> wide(-60, 380), inner(20, 200), nearby(-6, 6);
@@ -230,6 +225,20 @@ TEST_F(WireTest, WireFaceMatchesThreeClippedLinesPerEdge) {
       for (int k = 1; k < 3; ++k) {
         corners[k][0] = corners[0][0] + nearby(rng);
         corners[k][1] = corners[0][1] + nearby(rng);
+      }
+    }
+    // Every eighth face is steep and at the picture's first or last columns, in a view of the
+    // whole picture.
+    const bool atEnds = i % 8 == 3;
+    viewXMin = atEnds ? 0.0f : 3.5f;
+    viewYMin = atEnds ? 0.0f : 2.25f;
+    viewXMax = atEnds ? 320.0f : 290.5f;
+    viewYMax = atEnds ? 240.0f : 210.75f;
+    if (atEnds) {
+      const float base = i / 8 % 2 ? 317.0f : 0.0f;
+      for (auto& corner : corners) {
+        corner[0] = base + std::uniform_real_distribution<float>(0.0f, 1.99f)(rng);
+        corner[1] = inner(rng);
       }
     }
     for (uint16_t& p : picture) p = static_cast<uint16_t>(rng());

@@ -56,7 +56,7 @@ TEST_F(WireScaledTest, TheScaledRoutinesAreUsedOnlyWhileBound) {
   bindRemasterTarget();
   EXPECT_EQ(scaledLineRoutine(drawWireFace), drawWireFaceScaled);
   EXPECT_EQ(scaledLineRoutine(drawWireFaceFog), drawWireFaceFogScaled);
-  EXPECT_EQ(scaledLineRoutine(drawTexturedWireFace), drawTexturedWireFaceScaled);
+  EXPECT_EQ(scaledLineRoutine(drawTexturedWireFace), drawTexturedWireFace);
   unbindRemasterTarget();
   EXPECT_EQ(scaledLineRoutine(drawWireFaceFog), drawWireFaceFog);
 }
