@@ -347,6 +347,15 @@ wait_for_line() {
   return 1
 }
 
+# Ends the prefix's Wine session: the headless runs before start one without a display, and a
+# window asked for in it cannot reach the virtual display ("Couldn't create window").
+end_wine_session() {
+  local server
+  server=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+  WINEPREFIX="$out/wine" "$server" -k 2>/dev/null || true
+  WINEPREFIX="$out/wine" "$server" -w 2>/dev/null || true
+}
+
 # The window on a virtual display: vrk.exe opens it on the sound set-up screen, Enter starts the
 # show, a frame of it is lit, F11 makes it fullscreen, F12 saves the frame in the Windows
 # pictures folder (a path with Windows separators), Escape held hurries to the end and the
@@ -366,6 +375,7 @@ test_window() {
     sleep 0.1
   done
   export DISPLAY=:$(cat "$dir/display")
+  end_wine_session
   (cd "$out/test/vrk-windows" && wine_exec ./vrk.exe >"$dir/out.txt" 2>&1) &
   local vrk=$! window=""
   for ((i = 0; i < 600; i++)); do

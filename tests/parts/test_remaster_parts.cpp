@@ -62,7 +62,7 @@ class SamplingDisplay : public HeadlessDisplay {
       for (int x = 0; x < kWidth; ++x) {
         const uint16_t* block = p + static_cast<size_t>(y) * scale * width + static_cast<size_t>(x) * scale;
         sampled[y * kWidth + x] = block[0];
-        finer = finer || block[width + 1] != block[0] || block[1] != block[0];
+        if (scale > 1) finer = finer || block[width + 1] != block[0] || block[1] != block[0];
       }
     }
     if (scale > 1 && finer) ++shown_.finerFrames;
