@@ -14,7 +14,10 @@ namespace {
 class SdlDisplay : public Display {
  public:
   SdlDisplay(SDL_Window* window, SDL_Renderer* renderer, int scale, bool fullscreen)
-      : window_(window), renderer_(renderer), windowedScale_(scale), fullscreen_(fullscreen) {}
+      : window_(window), renderer_(renderer), windowedScale_(scale), fullscreen_(fullscreen) {
+    SDL_RendererInfo info;
+    vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  }
   ~SdlDisplay() override {
     if (texture_) SDL_DestroyTexture(texture_);
     SDL_DestroyRenderer(renderer_);
@@ -24,10 +27,7 @@ class SdlDisplay : public Display {
 
   bool interactive() const override { return true; }
 
-  bool waitsForRefresh() const override {
-    SDL_RendererInfo info;
-    return SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-  }
+  bool waitsForRefresh() const override { return vsync_; }
 
   void setMode(int width, int height, int bpp) override {
     if (texture_ && width == width_ && height == height_ && bpp == bpp_) return;
@@ -163,6 +163,7 @@ class SdlDisplay : public Display {
   unsigned requests_ = 0;  // viewer keys pressed since the last take
   int windowedScale_;      // the window's size out of fullscreen, as a multiple of 320x240
   bool fullscreen_;        // as the user left it (hiding the window at the end keeps it)
+  bool vsync_;             // the renderer waits for the screen's refresh on each present
 };
 
 // Whether this SDL draws through a display server named by DISPLAY or WAYLAND_DISPLAY.
