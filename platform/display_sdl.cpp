@@ -5,6 +5,14 @@
 
 #include <algorithm>
 
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 #include "platform/frame_expand.h"
 #include "platform/sdl_backends.h"
 
@@ -183,6 +191,17 @@ bool displayServerMissing() {
          !SDL_getenv("WAYLAND_DISPLAY");
 }
 
+// A console Windows opened for this program alone (it was started from Explorer, not from a
+// command prompt) is hidden once the window is there: a person who double-clicked the program
+// sees the show's window only. A console shared with a command prompt stays as it is.
+void hideConsoleOpenedForThisProgram() {
+#if defined(_WIN32)
+  DWORD processes[2];
+  if (GetConsoleProcessList(processes, 2) != 1) return;
+  if (HWND console = GetConsoleWindow()) ShowWindow(console, SW_HIDE);
+#endif
+}
+
 }  // namespace
 
 std::unique_ptr<Display> createSdlDisplay(int scale, bool fullscreen, bool vsync, std::string& error) {
@@ -224,6 +243,7 @@ std::unique_ptr<Display> createSdlDisplay(int scale, bool fullscreen, bool vsync
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
+  hideConsoleOpenedForThisProgram();
   return std::make_unique<SdlDisplay>(window, renderer, scale, fullscreen);
 }
 
