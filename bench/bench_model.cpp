@@ -111,9 +111,8 @@ void recordFace(Face* face) {
   routines->face(face);
 }
 
-RecordedFrame recordFrame(Scene& scene, int32_t frame) {
-  RecordedFrame triangles;
-  gRecording = &triangles;
+// The engine's steps before the triangles: transform, projection, culling, sort.
+void runPipeline(Scene& scene, int32_t frame) {
   currentScene = &scene;
   currentFrame = frame;
   objectTransform();
@@ -121,6 +120,12 @@ RecordedFrame recordFrame(Scene& scene, int32_t frame) {
   projectScene();
   cullAndSort();
   radixSort();
+}
+
+RecordedFrame recordFrame(Scene& scene, int32_t frame) {
+  RecordedFrame triangles;
+  gRecording = &triangles;
+  runPipeline(scene, frame);
   for (int32_t i = scene.nbrsort - 1; i >= 0; --i) {
     SortItem* item = scene.bsortBuffer1[i].item;
     if (item && item->kind == kSortFace) recordFace(faceOfSortItem(item));
@@ -389,16 +394,6 @@ int64_t trianglesOf(const Recording& recording) {
 
 enum class Drawn { kEngine, kTight, kPipeline };
 
-void runPipeline(const ScenePart& part, int32_t frame) {
-  currentScene = part.scene;
-  currentFrame = frame;
-  objectTransform();
-  cameraTransform();
-  projectScene();
-  cullAndSort();
-  radixSort();
-}
-
 void BM_Model(benchmark::State& state, const ScenePart* part, Drawn drawn) {
   const Recording& recording = recordingOf(*part);
   if (!recording.error.empty()) {
@@ -413,7 +408,7 @@ void BM_Model(benchmark::State& state, const ScenePart* part, Drawn drawn) {
     } else if (drawn == Drawn::kTight) {
       benchmark::DoNotOptimize(drawModel(triangles));
     } else {
-      runPipeline(*part, recording.sceneFrames[frame]);
+      runPipeline(*part->scene, recording.sceneFrames[frame]);
     }
     frame = (frame + 1) % recording.frames.size();
     benchmark::ClobberMemory();
