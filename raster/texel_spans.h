@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+#include <cstring>
+#include <type_traits>
+
+#include "raster/kernel_lanes.h"
 #include "raster/raster_math.h"
 #include "video/pixel_kernels.h"
 
@@ -140,6 +144,179 @@ inline __m128i loadFour(const uint16_t* p) { return _mm_loadl_epi64(reinterpret_
 inline void storeFour(uint16_t* p, __m128i x) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), x); }
 #endif
 
+#if VRK_WIDE_KERNELS
+// The walk eight pixels at a time in generic vectors: plain operators that become one
+// 256-bit instruction each inside the AVX2 fillers (raster/kernel_lanes.h). Vectors of 32
+// bytes only live in locals and members, never in a call's arguments, whose passing would
+// depend on the set.
+using Lanes32x8 = uint32_t __attribute__((vector_size(32)));
+using Lanes16x16 = uint16_t __attribute__((vector_size(32)));
+using Lanes16x8 = uint16_t __attribute__((vector_size(16)));
+
+class TexelWalk8 {
+ public:
+  explicit TexelWalk8(const TexelWalk& walk)
+      : texels_(walk.texels),
+        u_(walk.u + kLane * walk.du),
+        v_(walk.v + kLane * walk.dv),
+        du_(walk.du),
+        dv_(walk.dv) {}
+
+  // Steps the lanes back by pixels.
+  void rewind(int32_t pixels) {
+    const uint32_t k = static_cast<uint32_t>(pixels);
+    u_ -= du_ * k;
+    v_ -= dv_ * k;
+  }
+
+  // The next sixteen or eight texels.
+  [[gnu::always_inline]] void nextSixteen(Lanes16x16& out) {
+    Lanes32x8 a, b;
+    nextIndices(a);
+    nextIndices(b);
+    out = Lanes16x16{texels_[a[0]], texels_[a[1]], texels_[a[2]], texels_[a[3]], texels_[a[4]], texels_[a[5]],
+                     texels_[a[6]], texels_[a[7]], texels_[b[0]], texels_[b[1]], texels_[b[2]], texels_[b[3]],
+                     texels_[b[4]], texels_[b[5]], texels_[b[6]], texels_[b[7]]};
+  }
+  [[gnu::always_inline]] void nextEight(Lanes16x8& out) {
+    Lanes32x8 a;
+    nextIndices(a);
+    out = Lanes16x8{texels_[a[0]], texels_[a[1]], texels_[a[2]], texels_[a[3]],
+                    texels_[a[4]], texels_[a[5]], texels_[a[6]], texels_[a[7]]};
+  }
+
+ private:
+  // texelIndex of each lane, then a step of eight pixels.
+  [[gnu::always_inline]] void nextIndices(Lanes32x8& indices) {
+    indices = ((v_ >> 8) & kTexelRowMask) | ((u_ >> kFracBits) & kTexelColumnMask);
+    u_ += du_ * 8u;
+    v_ += dv_ * 8u;
+  }
+
+  static constexpr Lanes32x8 kLane = {0, 1, 2, 3, 4, 5, 6, 7};
+
+  const uint16_t* texels_;
+  Lanes32x8 u_, v_;
+  uint32_t du_, dv_;
+};
+
+// addPixel on every lane (the steps of addPixels8).
+template <class Pixels>
+[[gnu::always_inline]] inline void addPixelLanes(Pixels& a, const Pixels& b) {
+  Pixels rb = (a & 0x7C1F) + (b & 0x7C1F);
+  Pixels g = (a & 0x03E0) + (b & 0x03E0);
+  const Pixels c = rb & 0x8020;
+  rb |= c - (c >> 5);
+  const Pixels d = g & 0x0400;
+  g |= d - (d >> 5);
+  a = rb | g;
+}
+
+template <class Pixels>
+[[gnu::always_inline]] inline void loadLanes(Pixels& x, const uint16_t* p) {
+  std::memcpy(&x, p, sizeof x);
+}
+template <class Pixels>
+[[gnu::always_inline]] inline void storeLanes(uint16_t* p, const Pixels& x) {
+  std::memcpy(p, &x, sizeof x);
+}
+
+// The wide kernels: spans of eight pixels or more in blocks of sixteen (or one block of
+// eight) from the start and, when they do not end where the span ends, one more block that
+// does, its lanes stepped back by rewind(pixels), as the 128-bit kernels below do in blocks
+// of eight. Each block goes to block(at, width, last): at its first pixel, width a
+// std::integral_constant of its pixels, last whether it overlaps the block before.
+template <int kPixels>
+using PixelLanes = std::conditional_t<kPixels == 16, Lanes16x16, Lanes16x8>;
+
+template <class Rewind, class Block>
+[[gnu::always_inline]] inline void wideBlocks(int32_t count, Rewind&& rewind, Block&& block) {
+  if (count >= 16) {
+    const int32_t whole = count & ~15;
+    for (int32_t i = 0; i < whole; i += 16) block(i, std::integral_constant<int, 16>{}, false);
+    if (whole < count) {
+      rewind(whole - (count - 16));
+      block(count - 16, std::integral_constant<int, 16>{}, true);
+    }
+  } else {
+    block(0, std::integral_constant<int, 8>{}, false);
+    if (count > 8) {
+      rewind(16 - count);
+      block(count - 8, std::integral_constant<int, 8>{}, true);
+    }
+  }
+}
+
+template <class Pixels>
+[[gnu::always_inline]] inline void nextTexels(TexelWalk8& lanes, Pixels& out) {
+  if constexpr (sizeof(Pixels) == 32) {
+    lanes.nextSixteen(out);
+  } else {
+    lanes.nextEight(out);
+  }
+}
+
+[[gnu::always_inline]] inline void copyTexelsWide(uint16_t* destination, int32_t count, const TexelWalk& walk) {
+  TexelWalk8 lanes(walk);
+  wideBlocks(
+      count, [&](int32_t pixels) __attribute__((always_inline)) { lanes.rewind(pixels); },
+      [&](int32_t at, auto width, bool) __attribute__((always_inline)) {
+        PixelLanes<decltype(width)::value> texels;
+        nextTexels(lanes, texels);
+        storeLanes(destination + at, texels);
+      });
+}
+
+// The pixels of the last block are read before any pixel is written, so a pixel computed
+// twice gets the same value twice.
+[[gnu::always_inline]] inline void addTexelsWide(uint16_t* destination, int32_t count, const TexelWalk& walk) {
+  TexelWalk8 lanes(walk);
+  Lanes16x16 lastSixteen;
+  Lanes16x8 lastEight;
+  if (count >= 16) {
+    loadLanes(lastSixteen, destination + count - 16);
+  } else {
+    loadLanes(lastEight, destination + count - 8);
+  }
+  wideBlocks(
+      count, [&](int32_t pixels) __attribute__((always_inline)) { lanes.rewind(pixels); },
+      [&](int32_t at, auto width, bool last) __attribute__((always_inline)) {
+        using Pixels = PixelLanes<decltype(width)::value>;
+        Pixels texels, picture;
+        nextTexels(lanes, texels);
+        if (!last) {
+          loadLanes(picture, destination + at);
+        } else if constexpr (sizeof(Pixels) == 32) {
+          picture = lastSixteen;
+        } else {
+          picture = lastEight;
+        }
+        addPixelLanes(picture, texels);
+        storeLanes(destination + at, picture);
+      });
+}
+
+[[gnu::always_inline]] inline void copyTexelsPlusEnvironmentWide(uint16_t* destination, int32_t count,
+                                                                 const TexelWalk& texture,
+                                                                 const TexelWalk& environment) {
+  TexelWalk8 first(texture);
+  TexelWalk8 second(environment);
+  wideBlocks(
+      count,
+      [&](int32_t pixels) __attribute__((always_inline)) {
+        first.rewind(pixels);
+        second.rewind(pixels);
+      },
+      [&](int32_t at, auto width, bool) __attribute__((always_inline)) {
+        PixelLanes<decltype(width)::value> texels, added;
+        nextTexels(first, texels);
+        nextTexels(second, added);
+        addPixelLanes(texels, added);
+        storeLanes(destination + at, texels);
+      });
+}
+#endif
+
 // Spans of one to three pixels go without a loop, whose exit the count would mispredict on
 // most rows of a small triangle: three pixels are computed and pixel k goes to place
 // shortPlace(k, count), k where the span has pixel k and 0 where it has not. Written from the
@@ -153,7 +330,16 @@ inline int32_t shortPlace(int32_t k, int32_t count) { return k * static_cast<int
 // computed again from the same inputs.
 
 // destination[i] = texel i.
+template <Lanes kLanes = Lanes::k128>
 [[gnu::always_inline]] inline void copyTexels(uint16_t* destination, int32_t count, TexelWalk walk) {
+#if VRK_WIDE_KERNELS
+  if constexpr (kLanes == Lanes::k256) {
+    if (count >= 8) {
+      copyTexelsWide(destination, count, walk);
+      return;
+    }
+  }
+#endif
 #if defined(__SSE2__)
   if (count >= 8) {
     TexelWalk4 lanes(walk);
@@ -188,7 +374,16 @@ inline int32_t shortPlace(int32_t k, int32_t count) { return k * static_cast<int
 
 // destination[i] = addPixel(destination[i], texel i). The pixels of the last block are read
 // before any pixel is written, so a pixel computed twice gets the same value twice.
+template <Lanes kLanes = Lanes::k128>
 [[gnu::always_inline]] inline void addTexels(uint16_t* destination, int32_t count, TexelWalk walk) {
+#if VRK_WIDE_KERNELS
+  if constexpr (kLanes == Lanes::k256) {
+    if (count >= 8) {
+      addTexelsWide(destination, count, walk);
+      return;
+    }
+  }
+#endif
 #if defined(__SSE2__)
   if (count >= 8) {
     uint16_t* last = destination + count - 8;
@@ -229,8 +424,17 @@ inline int32_t shortPlace(int32_t k, int32_t count) { return k * static_cast<int
 
 // destination[i] = addPixel(texel i, environment texel i); nothing is read from the
 // destination.
+template <Lanes kLanes = Lanes::k128>
 [[gnu::always_inline]] inline void copyTexelsPlusEnvironment(uint16_t* destination, int32_t count,
                                                              TexelWalk texture, TexelWalk environment) {
+#if VRK_WIDE_KERNELS
+  if constexpr (kLanes == Lanes::k256) {
+    if (count >= 8) {
+      copyTexelsPlusEnvironmentWide(destination, count, texture, environment);
+      return;
+    }
+  }
+#endif
 #if defined(__SSE2__)
   if (count >= 8) {
     TexelWalk4 first(texture);
