@@ -75,10 +75,6 @@ template <class Texel, class Edge>
   }
 }
 
-// destination[i] = palette index i: the first pass of the perspective fog spans.
-[[gnu::always_inline]] inline void copyIndices(uint8_t* destination, int32_t count, IndexWalk walk) {
-  for (int32_t i = 0; i < count; ++i) destination[i] = walk.next();
-}
 
 #if defined(__SSE2__)
 // The same walk four pixels at a time: the coordinates of four pixels in the lanes of a
@@ -153,9 +149,10 @@ using Lanes32x8 = uint32_t __attribute__((vector_size(32)));
 using Lanes16x16 = uint16_t __attribute__((vector_size(32)));
 using Lanes16x8 = uint16_t __attribute__((vector_size(16)));
 
-class TexelWalk8 {
+template <class Texel>
+class TexelWalk8Of {
  public:
-  explicit TexelWalk8(const TexelWalk& walk)
+  explicit TexelWalk8Of(const TexelWalkOf<Texel>& walk)
       : texels_(walk.texels),
         u_(walk.u + kLane * walk.du),
         v_(walk.v + kLane * walk.dv),
@@ -185,7 +182,6 @@ class TexelWalk8 {
                     texels_[a[4]], texels_[a[5]], texels_[a[6]], texels_[a[7]]};
   }
 
- private:
   // texelIndex of each lane, then a step of eight pixels.
   [[gnu::always_inline]] void nextIndices(Lanes32x8& indices) {
     indices = ((v_ >> 8) & kTexelRowMask) | ((u_ >> kFracBits) & kTexelColumnMask);
@@ -193,12 +189,75 @@ class TexelWalk8 {
     v_ += dv_ * 8u;
   }
 
+  const Texel* texels() const { return texels_; }
+
   static constexpr Lanes32x8 kLane = {0, 1, 2, 3, 4, 5, 6, 7};
 
-  const uint16_t* texels_;
+ private:
+  const Texel* texels_;
   Lanes32x8 u_, v_;
   uint32_t du_, dv_;
 };
+
+using TexelWalk8 = TexelWalk8Of<uint16_t>;
+
+// The fog colours of an 8-bit walk, destination[i] = fogTable[texel i x 256 + level i] with
+// the level (8.8) from start by step (spanIndexFog, and spanFogStepped where the texels come
+// from a line of indices): the lanes form the texel indices and levels eight pixels at a
+// time, the two look-ups of each pixel stay scalar.
+[[gnu::always_inline]] inline void fogTexelsWide(uint16_t* destination, int32_t count, const IndexWalk& walk,
+                                                 const uint16_t* fogTable, int32_t start, int32_t step) {
+  TexelWalk8Of<uint8_t> lanes(walk);
+  const uint32_t levelStep = static_cast<uint32_t>(step);
+  Lanes32x8 level = static_cast<uint32_t>(start) + TexelWalk8::kLane * levelStep;
+  const int32_t whole = count & ~7;
+  for (int32_t i = 0; i < whole; i += 8) {
+    Lanes32x8 indices;
+    lanes.nextIndices(indices);
+    const Lanes32x8 levels = (level >> 8) & 255;
+    level += levelStep * 8u;
+    for (int k = 0; k < 8; ++k) destination[i + k] = fogTable[(lanes.texels()[indices[k]] << 8) | levels[k]];
+  }
+  IndexWalk rest = walk.advanced(whole);
+  uint32_t last = static_cast<uint32_t>(start) + levelStep * static_cast<uint32_t>(whole);
+  for (int32_t i = whole; i < count; ++i) {
+    destination[i] = fogTable[(rest.next() << 8) | ((last >> 8) & 255)];
+    last += levelStep;
+  }
+}
+
+[[gnu::always_inline]] inline void fogIndicesWide(uint16_t* destination, int32_t count, const uint16_t* fogTable,
+                                                  const uint8_t* index, int32_t start, int32_t step) {
+  using Bytes8 = uint8_t __attribute__((vector_size(8)));
+  const uint32_t levelStep = static_cast<uint32_t>(step);
+  Lanes32x8 level = static_cast<uint32_t>(start) + TexelWalk8::kLane * levelStep;
+  const int32_t whole = count & ~7;
+  for (int32_t i = 0; i < whole; i += 8) {
+    Bytes8 bytes;
+    std::memcpy(&bytes, index + i, sizeof bytes);
+    const Lanes32x8 entries = (__builtin_convertvector(bytes, Lanes32x8) << 8) | ((level >> 8) & 255);
+    level += levelStep * 8u;
+    for (int k = 0; k < 8; ++k) destination[i + k] = fogTable[entries[k]];
+  }
+  uint32_t last = static_cast<uint32_t>(start) + levelStep * static_cast<uint32_t>(whole);
+  for (int32_t i = whole; i < count; ++i) {
+    destination[i] = fogTable[(index[i] << 8) | ((last >> 8) & 255)];
+    last += levelStep;
+  }
+}
+
+// destination[i] = palette index i, eight pixels at a time (copyIndices).
+[[gnu::always_inline]] inline void copyIndicesWide(uint8_t* destination, int32_t count, const IndexWalk& walk) {
+  TexelWalk8Of<uint8_t> lanes(walk);
+  const int32_t whole = count & ~7;
+  for (int32_t i = 0; i < whole; i += 8) {
+    Lanes32x8 indices;
+    lanes.nextIndices(indices);
+    for (int k = 0; k < 8; ++k) destination[i + k] = lanes.texels()[indices[k]];
+  }
+  IndexWalk rest = walk.advanced(whole);
+  for (int32_t i = whole; i < count; ++i) destination[i] = rest.next();
+}
 
 // addPixel on every lane (the steps of addPixels8).
 template <class Pixels>
@@ -316,6 +375,18 @@ template <class Pixels>
       });
 }
 #endif
+
+// destination[i] = palette index i: the first pass of the perspective fog spans.
+template <Lanes kLanes = Lanes::k128>
+[[gnu::always_inline]] inline void copyIndices(uint8_t* destination, int32_t count, IndexWalk walk) {
+#if VRK_WIDE_KERNELS
+  if constexpr (kLanes == Lanes::k256) {
+    copyIndicesWide(destination, count, walk);
+    return;
+  }
+#endif
+  for (int32_t i = 0; i < count; ++i) destination[i] = walk.next();
+}
 
 // Spans of one to three pixels go without a loop, whose exit the count would mispredict on
 // most rows of a small triangle: three pixels are computed and pixel k goes to place
