@@ -399,6 +399,8 @@ inline int32_t shortPlace(int32_t k, int32_t count) { return k * static_cast<int
 // one block of four) from its start and, when they do not end where the span ends, one more
 // block that does, its lanes stepped back; the pixels it shares with the block before it are
 // computed again from the same inputs.
+// Each takes the width of the filler it is inlined into (raster/kernel_lanes.h): at
+// Lanes::k256 a span of eight pixels or more goes to the wide kernels above.
 
 // destination[i] = texel i.
 template <Lanes kLanes = Lanes::k128>
