@@ -32,4 +32,31 @@ KernelSet forceKernelSet(KernelSet set);
 // "sse2" or "avx2".
 const char* kernelSetName(KernelSet set);
 
+// The vector width a routine is compiled for. A routine with wide kernels is written once as a
+// template over its width; the 256-bit instance is compiled inside an AVX2 function, where the
+// compiler's generic vectors (video/pixel_kernels.h, raster/texel_spans.h) become single
+// 256-bit instructions.
+enum class Lanes { k128, k256 };
+
+#if VRK_WIDE_KERNELS
+// body<Lanes::k256>() with everything it calls inlined and compiled for AVX2.
+template <class Body>
+VRK_TARGET_AVX2 void runWide(const Body& body) {
+  body.template operator()<Lanes::k256>();
+}
+#endif
+
+// body<Lanes::k256>() where the AVX2 kernels are in use, else body<Lanes::k128>(): the one
+// switch between the sets.
+template <class Body>
+inline void withLanes(const Body& body) {
+#if VRK_WIDE_KERNELS
+  if (wideKernels()) {
+    runWide(body);
+    return;
+  }
+#endif
+  body.template operator()<Lanes::k128>();
+}
+
 }  // namespace vrk

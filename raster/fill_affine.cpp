@@ -128,7 +128,7 @@ struct AffineTextureRows {
   }
 };
 
-// At the width of the kernel set in use (raster/kernel_lanes.h).
+// At the width of the kernel set in use (withLanes, core/kernel_set.h).
 template <class Attrs, SpanRange kRange, SpanWork kWork>
 void fillAffine(const Vertex* a, const Vertex* b, const Vertex* c, const uint16_t* texels,
                 const uint16_t* second) {

@@ -103,7 +103,7 @@ bool usableFogTexture(const Texture* texture) {
 
 void fillTextureFog(Vertex* a, Vertex* b, Vertex* c) {
   if (!usableFogTexture(currentTexture)) return;
-  // At the width of the kernel set in use (raster/kernel_lanes.h).
+  // At the width of the kernel set in use (withLanes, core/kernel_set.h).
   withLanes([&]<Lanes kLanes>() {
     AffineFogRows<kLanes> rows{currentTexture->pixels8, currentTexture->fogTable, viewPixelRect()};
     walkTriangle<AffineEdge<TexelFogAttrs>>(a, b, c, rows.rect, rows);

@@ -69,7 +69,7 @@ template <PerspWork kWork>
 void fillPerspective(const Vertex* a, const Vertex* b, const Vertex* c, const uint16_t* texels,
                      const uint16_t* mask) {
   if (!texels) return;
-  // At the width of the kernel set in use (raster/kernel_lanes.h).
+  // At the width of the kernel set in use (withLanes, core/kernel_set.h).
   withLanes([&]<Lanes kLanes>() {
     PerspRows<kWork, kLanes> rows{texels, mask, viewPixelRect(), {}};
     walkTriangle<PerspEdge<false>>(a, b, c, rows.rect, rows);

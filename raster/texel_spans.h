@@ -10,7 +10,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "raster/kernel_lanes.h"
+#include "core/kernel_set.h"
 #include "raster/raster_math.h"
 #include "video/pixel_kernels.h"
 
@@ -142,12 +142,10 @@ inline void storeFour(uint16_t* p, __m128i x) { _mm_storel_epi64(reinterpret_cas
 
 #if VRK_WIDE_KERNELS
 // The walk eight pixels at a time in generic vectors: plain operators that become one
-// 256-bit instruction each inside the AVX2 fillers (raster/kernel_lanes.h). Vectors of 32
+// 256-bit instruction each inside the AVX2 fillers (withLanes, core/kernel_set.h). Vectors of 32
 // bytes only live in locals and members, never in a call's arguments, whose passing would
 // depend on the set.
 using Lanes32x8 = uint32_t __attribute__((vector_size(32)));
-using Lanes16x16 = uint16_t __attribute__((vector_size(32)));
-using Lanes16x8 = uint16_t __attribute__((vector_size(16)));
 
 template <class Texel>
 class TexelWalk8Of {
@@ -257,27 +255,6 @@ using TexelWalk8 = TexelWalk8Of<uint16_t>;
   }
   IndexWalk rest = walk.advanced(whole);
   for (int32_t i = whole; i < count; ++i) destination[i] = rest.next();
-}
-
-// addPixel on every lane (the steps of addPixels8).
-template <class Pixels>
-[[gnu::always_inline]] inline void addPixelLanes(Pixels& a, const Pixels& b) {
-  Pixels rb = (a & 0x7C1F) + (b & 0x7C1F);
-  Pixels g = (a & 0x03E0) + (b & 0x03E0);
-  const Pixels c = rb & 0x8020;
-  rb |= c - (c >> 5);
-  const Pixels d = g & 0x0400;
-  g |= d - (d >> 5);
-  a = rb | g;
-}
-
-template <class Pixels>
-[[gnu::always_inline]] inline void loadLanes(Pixels& x, const uint16_t* p) {
-  std::memcpy(&x, p, sizeof x);
-}
-template <class Pixels>
-[[gnu::always_inline]] inline void storeLanes(uint16_t* p, const Pixels& x) {
-  std::memcpy(p, &x, sizeof x);
 }
 
 // The wide kernels: spans of eight pixels or more in blocks of sixteen (or one block of
@@ -399,7 +376,7 @@ inline int32_t shortPlace(int32_t k, int32_t count) { return k * static_cast<int
 // one block of four) from its start and, when they do not end where the span ends, one more
 // block that does, its lanes stepped back; the pixels it shares with the block before it are
 // computed again from the same inputs.
-// Each takes the width of the filler it is inlined into (raster/kernel_lanes.h): at
+// Each takes the width of the filler it is inlined into (withLanes, core/kernel_set.h): at
 // Lanes::k256 a span of eight pixels or more goes to the wide kernels above.
 
 // destination[i] = texel i.

@@ -7,13 +7,13 @@
 #include <random>
 #include <vector>
 
-#include "core/kernel_set.h"
 #include "raster/edge_walker.h"
 #include "raster/persp_rows.h"
 #include "raster/raster_math.h"
 #include "raster/span.h"
 #include "raster/texel_spans.h"
 #include "video/framebuffer.h"
+#include "kernel_sets.h"
 #include "raster_fixture.h"
 
 namespace vrk::test {
@@ -25,22 +25,6 @@ int texelOf(int64_t coordinate) { return static_cast<int>(((coordinate >> 16) % 
 int64_t stepped(int32_t start, int32_t step, int64_t i) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(start) + step * i));
 }
-
-// The kernel sets this build and processor can run.
-std::vector<KernelSet> kernelSetsHere() {
-  std::vector<KernelSet> sets;
-  for (KernelSet set : {KernelSet::kSse2, KernelSet::kAvx2}) {
-    if (forceKernelSet(set) == set) sets.push_back(set);
-  }
-  forceKernelSet(detectKernelSet(std::getenv("VRK_KERNELS")));
-  return sets;
-}
-
-// Puts a kernel set in use for its lifetime, then the one chosen at start-up.
-struct KernelSetInUse {
-  explicit KernelSetInUse(KernelSet set) { forceKernelSet(set); }
-  ~KernelSetInUse() { forceKernelSet(detectKernelSet(std::getenv("VRK_KERNELS"))); }
-};
 
 // The span kernels at the width of the set in use, as the fillers run them.
 void copyAtWidth(uint16_t* destination, int32_t count, const TexelWalk& walk) {
