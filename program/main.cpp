@@ -10,6 +10,7 @@
 
 #include "core/console.h"
 #include "core/errors.h"
+#include "core/kernel_set.h"
 #include "core/timer.h"
 #include "platform/platform.h"
 #include "platform/sdl_backends.h"
@@ -113,7 +114,9 @@ int main(int argc, char** argv) {
   }
   if (modern.help || modern.version) {
     const std::string text =
-        modern.help ? modernHelpText() : versionText("vrk", {sdlLibraryVersion(), sdlScreenText(), videoCaptureLibraryVersion()});
+        modern.help ? modernHelpText()
+                    : versionText("vrk", {sdlLibraryVersion(), sdlScreenText(), videoCaptureLibraryVersion(),
+                                          std::string("kernels ") + kernelSetName(kernelSet())});
     std::fputs(text.c_str(), stdout);
     return 0;
   }

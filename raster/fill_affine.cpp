@@ -97,7 +97,7 @@ enum class SpanWork {
 };
 
 // The span work is done in place, inlined into the row loop (raster/texel_spans.h).
-template <class Attrs, SpanRange kRange, SpanWork kWork>
+template <class Attrs, SpanRange kRange, SpanWork kWork, Lanes kLanes>
 struct AffineTextureRows {
   using Edge = AffineEdge<Attrs>;
   const uint16_t* texels;
@@ -115,24 +115,28 @@ struct AffineTextureRows {
     uint16_t* destination = backBufferRow(y) + xs + skip;
     const TexelWalk texture = affineWalk(texels, left, right, 0, n, skip);
     if constexpr (kWork == SpanWork::kCopy) {
-      copyTexels(destination, count, texture);
+      copyTexels<kLanes>(destination, count, texture);
     } else if constexpr (kWork == SpanWork::kMask) {
       maskTexels(destination, count, texture, second);
     } else if constexpr (kWork == SpanWork::kAdd) {
-      addTexels(destination, count, texture);
+      addTexels<kLanes>(destination, count, texture);
     } else {
       // The texture, with the environment map added as it is drawn.
-      copyTexelsPlusEnvironment(destination, count, texture, affineWalk(second, left, right, 2, n, skip));
+      copyTexelsPlusEnvironment<kLanes>(destination, count, texture,
+                                         affineWalk(second, left, right, 2, n, skip));
     }
   }
 };
 
+// At the width of the kernel set in use (withLanes, core/kernel_set.h).
 template <class Attrs, SpanRange kRange, SpanWork kWork>
 void fillAffine(const Vertex* a, const Vertex* b, const Vertex* c, const uint16_t* texels,
                 const uint16_t* second) {
   if (!texels) return;
-  AffineTextureRows<Attrs, kRange, kWork> rows{texels, second, viewPixelRect()};
-  walkTriangle<AffineEdge<Attrs>>(a, b, c, rows.rect, rows);
+  withLanes([&]<Lanes kLanes>() {
+    AffineTextureRows<Attrs, kRange, kWork, kLanes> rows{texels, second, viewPixelRect()};
+    walkTriangle<AffineEdge<Attrs>>(a, b, c, rows.rect, rows);
+  });
 }
 
 // The flat fillers: fillFlat through spanFill, fillFlatPreview with its own loop.

@@ -33,6 +33,7 @@ struct FogLevels {
 
 // An affine row: the row set-up of the affine fillers (ceiling count), texel to fog colour
 // in one pass.
+template <Lanes kLanes>
 struct AffineFogRows {
   using Edge = AffineEdge<TexelFogAttrs>;
   const uint8_t* texels;
@@ -48,12 +49,19 @@ struct AffineFogRows {
     int32_t skip, count;
     if (!cutSpan(rect, xs, n, skip, count)) return;
     const FogLevels levels(left.value[2], right.value[2], n, skip);
-    spanIndexFog(backBufferRow(y) + xs + skip, count, affineWalk(texels, left, right, 0, n, skip), fogTable,
-                 levels.start, levels.step);
+    const IndexWalk walk = affineWalk(texels, left, right, 0, n, skip);
+#if VRK_WIDE_KERNELS
+    if constexpr (kLanes == Lanes::k256) {
+      fogTexelsWide(backBufferRow(y) + xs + skip, count, walk, fogTable, levels.start, levels.step);
+      return;
+    }
+#endif
+    spanIndexFog(backBufferRow(y) + xs + skip, count, walk, fogTable, levels.start, levels.step);
   }
 };
 
 // A perspective row: the texel indices into indexLine block by block, then to fog colours.
+template <Lanes kLanes>
 struct PerspFogRows {
   using Edge = PerspEdge<true>;
   const uint8_t* texels;
@@ -71,12 +79,18 @@ struct PerspFogRows {
     walkPerspRowBlocks(texels, row, gradients, skip, count,
                        [](int32_t offset, int32_t pixels, const IndexWalk& walk) __attribute__((always_inline)) {
                          if (pixels == kPerspBlock) {
-                           copyIndices(indexLine + offset, kPerspBlock, walk);
+                           copyIndices<kLanes>(indexLine + offset, kPerspBlock, walk);
                          } else {
-                           copyIndices(indexLine + offset, pixels, walk);
+                           copyIndices<kLanes>(indexLine + offset, pixels, walk);
                          }
                        });
     const FogLevels levels(left.fog, right.fog, row.count, skip);
+#if VRK_WIDE_KERNELS
+    if constexpr (kLanes == Lanes::k256) {
+      fogIndicesWide(backBufferRow(y) + row.xs + skip, count, fogTable, indexLine, levels.start, levels.step);
+      return;
+    }
+#endif
     spanFogStepped(backBufferRow(y) + row.xs + skip, count, fogTable, indexLine, levels.start, levels.step);
   }
 };
@@ -89,14 +103,19 @@ bool usableFogTexture(const Texture* texture) {
 
 void fillTextureFog(Vertex* a, Vertex* b, Vertex* c) {
   if (!usableFogTexture(currentTexture)) return;
-  AffineFogRows rows{currentTexture->pixels8, currentTexture->fogTable, viewPixelRect()};
-  walkTriangle<AffineEdge<TexelFogAttrs>>(a, b, c, rows.rect, rows);
+  // At the width of the kernel set in use (withLanes, core/kernel_set.h).
+  withLanes([&]<Lanes kLanes>() {
+    AffineFogRows<kLanes> rows{currentTexture->pixels8, currentTexture->fogTable, viewPixelRect()};
+    walkTriangle<AffineEdge<TexelFogAttrs>>(a, b, c, rows.rect, rows);
+  });
 }
 
 void fillPerspFog(Vertex* a, Vertex* b, Vertex* c) {
   if (!usableFogTexture(currentTexture)) return;
-  PerspFogRows rows{currentTexture->pixels8, currentTexture->fogTable, viewPixelRect(), {}};
-  walkTriangle<PerspEdge<true>>(a, b, c, rows.rect, rows);
+  withLanes([&]<Lanes kLanes>() {
+    PerspFogRows<kLanes> rows{currentTexture->pixels8, currentTexture->fogTable, viewPixelRect(), {}};
+    walkTriangle<PerspEdge<true>>(a, b, c, rows.rect, rows);
+  });
 }
 
 }  // namespace vrk

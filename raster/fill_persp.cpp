@@ -17,7 +17,7 @@ enum class PerspWork {
   kMask,  // into the back buffer where the mask is not 0
 };
 
-template <PerspWork kWork>
+template <PerspWork kWork, Lanes kLanes>
 struct PerspRows {
   using Edge = PerspEdge<false>;
   const uint16_t* texels;
@@ -56,9 +56,9 @@ struct PerspRows {
   [[gnu::always_inline]] static void drawTexels(uint16_t* destination, int32_t count, const TexelWalk& walk,
                                                 const uint16_t* mask) {
     if constexpr (kWork == PerspWork::kCopy) {
-      copyTexels(destination, count, walk);
+      copyTexels<kLanes>(destination, count, walk);
     } else if constexpr (kWork == PerspWork::kAdd) {
-      addTexels(destination, count, walk);
+      addTexels<kLanes>(destination, count, walk);
     } else {
       maskTexels(destination, count, walk, mask);
     }
@@ -69,8 +69,11 @@ template <PerspWork kWork>
 void fillPerspective(const Vertex* a, const Vertex* b, const Vertex* c, const uint16_t* texels,
                      const uint16_t* mask) {
   if (!texels) return;
-  PerspRows<kWork> rows{texels, mask, viewPixelRect(), {}};
-  walkTriangle<PerspEdge<false>>(a, b, c, rows.rect, rows);
+  // At the width of the kernel set in use (withLanes, core/kernel_set.h).
+  withLanes([&]<Lanes kLanes>() {
+    PerspRows<kWork, kLanes> rows{texels, mask, viewPixelRect(), {}};
+    walkTriangle<PerspEdge<false>>(a, b, c, rows.rect, rows);
+  });
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+#include <cstring>
+#include <type_traits>
+
+#include "core/kernel_set.h"
 #include "raster/raster_math.h"
 #include "video/pixel_kernels.h"
 
@@ -71,10 +75,6 @@ template <class Texel, class Edge>
   }
 }
 
-// destination[i] = palette index i: the first pass of the perspective fog spans.
-[[gnu::always_inline]] inline void copyIndices(uint8_t* destination, int32_t count, IndexWalk walk) {
-  for (int32_t i = 0; i < count; ++i) destination[i] = walk.next();
-}
 
 #if defined(__SSE2__)
 // The same walk four pixels at a time: the coordinates of four pixels in the lanes of a
@@ -140,6 +140,231 @@ inline __m128i loadFour(const uint16_t* p) { return _mm_loadl_epi64(reinterpret_
 inline void storeFour(uint16_t* p, __m128i x) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), x); }
 #endif
 
+#if VRK_WIDE_KERNELS
+// The walk eight pixels at a time in generic vectors: plain operators that become one
+// 256-bit instruction each inside the AVX2 fillers (withLanes, core/kernel_set.h). Vectors of 32
+// bytes only live in locals and members, never in a call's arguments, whose passing would
+// depend on the set.
+using Lanes32x8 = uint32_t __attribute__((vector_size(32)));
+
+template <class Texel>
+class TexelWalk8Of {
+ public:
+  explicit TexelWalk8Of(const TexelWalkOf<Texel>& walk)
+      : texels_(walk.texels),
+        u_(walk.u + kLane * walk.du),
+        v_(walk.v + kLane * walk.dv),
+        du_(walk.du),
+        dv_(walk.dv) {}
+
+  // Steps the lanes back by pixels.
+  void rewind(int32_t pixels) {
+    const uint32_t k = static_cast<uint32_t>(pixels);
+    u_ -= du_ * k;
+    v_ -= dv_ * k;
+  }
+
+  // The next sixteen or eight texels.
+  [[gnu::always_inline]] void nextSixteen(Lanes16x16& out) {
+    Lanes32x8 a, b;
+    nextIndices(a);
+    nextIndices(b);
+    out = Lanes16x16{texels_[a[0]], texels_[a[1]], texels_[a[2]], texels_[a[3]], texels_[a[4]], texels_[a[5]],
+                     texels_[a[6]], texels_[a[7]], texels_[b[0]], texels_[b[1]], texels_[b[2]], texels_[b[3]],
+                     texels_[b[4]], texels_[b[5]], texels_[b[6]], texels_[b[7]]};
+  }
+  [[gnu::always_inline]] void nextEight(Lanes16x8& out) {
+    Lanes32x8 a;
+    nextIndices(a);
+    out = Lanes16x8{texels_[a[0]], texels_[a[1]], texels_[a[2]], texels_[a[3]],
+                    texels_[a[4]], texels_[a[5]], texels_[a[6]], texels_[a[7]]};
+  }
+
+  // texelIndex of each lane, then a step of eight pixels.
+  [[gnu::always_inline]] void nextIndices(Lanes32x8& indices) {
+    indices = ((v_ >> 8) & kTexelRowMask) | ((u_ >> kFracBits) & kTexelColumnMask);
+    u_ += du_ * 8u;
+    v_ += dv_ * 8u;
+  }
+
+  const Texel* texels() const { return texels_; }
+
+  static constexpr Lanes32x8 kLane = {0, 1, 2, 3, 4, 5, 6, 7};
+
+ private:
+  const Texel* texels_;
+  Lanes32x8 u_, v_;
+  uint32_t du_, dv_;
+};
+
+using TexelWalk8 = TexelWalk8Of<uint16_t>;
+
+// The fog colours of an 8-bit walk, destination[i] = fogTable[texel i x 256 + level i] with
+// the level (8.8) from start by step (spanIndexFog, and spanFogStepped where the texels come
+// from a line of indices): the lanes form the texel indices and levels eight pixels at a
+// time, the two look-ups of each pixel stay scalar.
+[[gnu::always_inline]] inline void fogTexelsWide(uint16_t* destination, int32_t count, const IndexWalk& walk,
+                                                 const uint16_t* fogTable, int32_t start, int32_t step) {
+  TexelWalk8Of<uint8_t> lanes(walk);
+  const uint32_t levelStep = static_cast<uint32_t>(step);
+  Lanes32x8 level = static_cast<uint32_t>(start) + TexelWalk8::kLane * levelStep;
+  const int32_t whole = count & ~7;
+  for (int32_t i = 0; i < whole; i += 8) {
+    Lanes32x8 indices;
+    lanes.nextIndices(indices);
+    const Lanes32x8 levels = (level >> 8) & 255;
+    level += levelStep * 8u;
+    for (int k = 0; k < 8; ++k) destination[i + k] = fogTable[(lanes.texels()[indices[k]] << 8) | levels[k]];
+  }
+  IndexWalk rest = walk.advanced(whole);
+  uint32_t last = static_cast<uint32_t>(start) + levelStep * static_cast<uint32_t>(whole);
+  for (int32_t i = whole; i < count; ++i) {
+    destination[i] = fogTable[(rest.next() << 8) | ((last >> 8) & 255)];
+    last += levelStep;
+  }
+}
+
+[[gnu::always_inline]] inline void fogIndicesWide(uint16_t* destination, int32_t count, const uint16_t* fogTable,
+                                                  const uint8_t* index, int32_t start, int32_t step) {
+  using Bytes8 = uint8_t __attribute__((vector_size(8)));
+  const uint32_t levelStep = static_cast<uint32_t>(step);
+  Lanes32x8 level = static_cast<uint32_t>(start) + TexelWalk8::kLane * levelStep;
+  const int32_t whole = count & ~7;
+  for (int32_t i = 0; i < whole; i += 8) {
+    Bytes8 bytes;
+    std::memcpy(&bytes, index + i, sizeof bytes);
+    const Lanes32x8 entries = (__builtin_convertvector(bytes, Lanes32x8) << 8) | ((level >> 8) & 255);
+    level += levelStep * 8u;
+    for (int k = 0; k < 8; ++k) destination[i + k] = fogTable[entries[k]];
+  }
+  uint32_t last = static_cast<uint32_t>(start) + levelStep * static_cast<uint32_t>(whole);
+  for (int32_t i = whole; i < count; ++i) {
+    destination[i] = fogTable[(index[i] << 8) | ((last >> 8) & 255)];
+    last += levelStep;
+  }
+}
+
+// destination[i] = palette index i, eight pixels at a time (copyIndices).
+[[gnu::always_inline]] inline void copyIndicesWide(uint8_t* destination, int32_t count, const IndexWalk& walk) {
+  TexelWalk8Of<uint8_t> lanes(walk);
+  const int32_t whole = count & ~7;
+  for (int32_t i = 0; i < whole; i += 8) {
+    Lanes32x8 indices;
+    lanes.nextIndices(indices);
+    for (int k = 0; k < 8; ++k) destination[i + k] = lanes.texels()[indices[k]];
+  }
+  IndexWalk rest = walk.advanced(whole);
+  for (int32_t i = whole; i < count; ++i) destination[i] = rest.next();
+}
+
+// The wide kernels: spans of eight pixels or more in blocks of sixteen (or one block of
+// eight) from the start and, when they do not end where the span ends, one more block that
+// does, its lanes stepped back by rewind(pixels), as the 128-bit kernels below do in blocks
+// of eight. Each block goes to block(at, width, last): at its first pixel, width a
+// std::integral_constant of its pixels, last whether it overlaps the block before.
+template <int kPixels>
+using PixelLanes = std::conditional_t<kPixels == 16, Lanes16x16, Lanes16x8>;
+
+template <class Rewind, class Block>
+[[gnu::always_inline]] inline void wideBlocks(int32_t count, Rewind&& rewind, Block&& block) {
+  if (count >= 16) {
+    const int32_t whole = count & ~15;
+    for (int32_t i = 0; i < whole; i += 16) block(i, std::integral_constant<int, 16>{}, false);
+    if (whole < count) {
+      rewind(whole - (count - 16));
+      block(count - 16, std::integral_constant<int, 16>{}, true);
+    }
+  } else {
+    block(0, std::integral_constant<int, 8>{}, false);
+    if (count > 8) {
+      rewind(16 - count);
+      block(count - 8, std::integral_constant<int, 8>{}, true);
+    }
+  }
+}
+
+template <class Pixels>
+[[gnu::always_inline]] inline void nextTexels(TexelWalk8& lanes, Pixels& out) {
+  if constexpr (sizeof(Pixels) == 32) {
+    lanes.nextSixteen(out);
+  } else {
+    lanes.nextEight(out);
+  }
+}
+
+[[gnu::always_inline]] inline void copyTexelsWide(uint16_t* destination, int32_t count, const TexelWalk& walk) {
+  TexelWalk8 lanes(walk);
+  wideBlocks(
+      count, [&](int32_t pixels) __attribute__((always_inline)) { lanes.rewind(pixels); },
+      [&](int32_t at, auto width, bool) __attribute__((always_inline)) {
+        PixelLanes<decltype(width)::value> texels;
+        nextTexels(lanes, texels);
+        storeLanes(destination + at, texels);
+      });
+}
+
+// The pixels of the last block are read before any pixel is written, so a pixel computed
+// twice gets the same value twice.
+[[gnu::always_inline]] inline void addTexelsWide(uint16_t* destination, int32_t count, const TexelWalk& walk) {
+  TexelWalk8 lanes(walk);
+  Lanes16x16 lastSixteen;
+  Lanes16x8 lastEight;
+  if (count >= 16) {
+    loadLanes(lastSixteen, destination + count - 16);
+  } else {
+    loadLanes(lastEight, destination + count - 8);
+  }
+  wideBlocks(
+      count, [&](int32_t pixels) __attribute__((always_inline)) { lanes.rewind(pixels); },
+      [&](int32_t at, auto width, bool last) __attribute__((always_inline)) {
+        using Pixels = PixelLanes<decltype(width)::value>;
+        Pixels texels, picture;
+        nextTexels(lanes, texels);
+        if (!last) {
+          loadLanes(picture, destination + at);
+        } else if constexpr (sizeof(Pixels) == 32) {
+          picture = lastSixteen;
+        } else {
+          picture = lastEight;
+        }
+        addPixelLanes(picture, texels);
+        storeLanes(destination + at, picture);
+      });
+}
+
+[[gnu::always_inline]] inline void copyTexelsPlusEnvironmentWide(uint16_t* destination, int32_t count,
+                                                                 const TexelWalk& texture,
+                                                                 const TexelWalk& environment) {
+  TexelWalk8 first(texture);
+  TexelWalk8 second(environment);
+  wideBlocks(
+      count,
+      [&](int32_t pixels) __attribute__((always_inline)) {
+        first.rewind(pixels);
+        second.rewind(pixels);
+      },
+      [&](int32_t at, auto width, bool) __attribute__((always_inline)) {
+        PixelLanes<decltype(width)::value> texels, added;
+        nextTexels(first, texels);
+        nextTexels(second, added);
+        addPixelLanes(texels, added);
+        storeLanes(destination + at, texels);
+      });
+}
+#endif
+
+// destination[i] = palette index i: the first pass of the perspective fog spans.
+template <Lanes kLanes = Lanes::k128>
+[[gnu::always_inline]] inline void copyIndices(uint8_t* destination, int32_t count, IndexWalk walk) {
+#if VRK_WIDE_KERNELS
+  if constexpr (kLanes == Lanes::k256) {
+    copyIndicesWide(destination, count, walk);
+    return;
+  }
+#endif
+  for (int32_t i = 0; i < count; ++i) destination[i] = walk.next();
+}
+
 // Spans of one to three pixels go without a loop, whose exit the count would mispredict on
 // most rows of a small triangle: three pixels are computed and pixel k goes to place
 // shortPlace(k, count), k where the span has pixel k and 0 where it has not. Written from the
@@ -151,9 +376,20 @@ inline int32_t shortPlace(int32_t k, int32_t count) { return k * static_cast<int
 // one block of four) from its start and, when they do not end where the span ends, one more
 // block that does, its lanes stepped back; the pixels it shares with the block before it are
 // computed again from the same inputs.
+// Each takes the width of the filler it is inlined into (withLanes, core/kernel_set.h): at
+// Lanes::k256 a span of eight pixels or more goes to the wide kernels above.
 
 // destination[i] = texel i.
+template <Lanes kLanes = Lanes::k128>
 [[gnu::always_inline]] inline void copyTexels(uint16_t* destination, int32_t count, TexelWalk walk) {
+#if VRK_WIDE_KERNELS
+  if constexpr (kLanes == Lanes::k256) {
+    if (count >= 8) {
+      copyTexelsWide(destination, count, walk);
+      return;
+    }
+  }
+#endif
 #if defined(__SSE2__)
   if (count >= 8) {
     TexelWalk4 lanes(walk);
@@ -188,7 +424,16 @@ inline int32_t shortPlace(int32_t k, int32_t count) { return k * static_cast<int
 
 // destination[i] = addPixel(destination[i], texel i). The pixels of the last block are read
 // before any pixel is written, so a pixel computed twice gets the same value twice.
+template <Lanes kLanes = Lanes::k128>
 [[gnu::always_inline]] inline void addTexels(uint16_t* destination, int32_t count, TexelWalk walk) {
+#if VRK_WIDE_KERNELS
+  if constexpr (kLanes == Lanes::k256) {
+    if (count >= 8) {
+      addTexelsWide(destination, count, walk);
+      return;
+    }
+  }
+#endif
 #if defined(__SSE2__)
   if (count >= 8) {
     uint16_t* last = destination + count - 8;
@@ -229,8 +474,17 @@ inline int32_t shortPlace(int32_t k, int32_t count) { return k * static_cast<int
 
 // destination[i] = addPixel(texel i, environment texel i); nothing is read from the
 // destination.
+template <Lanes kLanes = Lanes::k128>
 [[gnu::always_inline]] inline void copyTexelsPlusEnvironment(uint16_t* destination, int32_t count,
                                                              TexelWalk texture, TexelWalk environment) {
+#if VRK_WIDE_KERNELS
+  if constexpr (kLanes == Lanes::k256) {
+    if (count >= 8) {
+      copyTexelsPlusEnvironmentWide(destination, count, texture, environment);
+      return;
+    }
+  }
+#endif
 #if defined(__SSE2__)
   if (count >= 8) {
     TexelWalk4 first(texture);

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+
+#include "core/kernel_set.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -50,9 +53,37 @@ inline void addEightPixels(uint16_t* destination, const uint16_t* source) {
 #endif
 }
 
+// Pixels in the compiler's generic vectors, for the kernels of both widths (core/kernel_set.h):
+// plain operators that become one 256-bit instruction each inside the AVX2 routines. Vectors
+// of 32 bytes only live in locals and members, never in a call's arguments, whose passing
+// would depend on the set.
+using Lanes16x16 = uint16_t __attribute__((vector_size(32)));
+using Lanes16x8 = uint16_t __attribute__((vector_size(16)));
+
+// addPixel on every lane (the steps of addPixels8).
+template <class Pixels>
+[[gnu::always_inline]] inline void addPixelLanes(Pixels& a, const Pixels& b) {
+  Pixels rb = (a & 0x7C1F) + (b & 0x7C1F);
+  Pixels g = (a & 0x03E0) + (b & 0x03E0);
+  const Pixels c = rb & 0x8020;
+  rb |= c - (c >> 5);
+  const Pixels d = g & 0x0400;
+  g |= d - (d >> 5);
+  a = rb | g;
+}
+
+template <class Pixels>
+[[gnu::always_inline]] inline void loadLanes(Pixels& x, const uint16_t* p) {
+  std::memcpy(&x, p, sizeof x);
+}
+template <class Pixels>
+[[gnu::always_inline]] inline void storeLanes(uint16_t* p, const Pixels& x) {
+  std::memcpy(p, &x, sizeof x);
+}
+
 // Reference: destination[i] = addPixel(destination[i], source[i]). The two never overlap.
 void additiveSpanPlain(uint16_t* destination, const uint16_t* source, int count);
-// The same, eight pixels per step (SSE2 where the compiler offers it).
+// The same, eight pixels per step (SSE2 where the compiler offers it), sixteen with AVX2.
 void additiveSpanFast(uint16_t* destination, const uint16_t* source, int count);
 
 }  // namespace vrk

@@ -13,6 +13,7 @@
 #include "raster/span.h"
 #include "raster/texel_spans.h"
 #include "video/framebuffer.h"
+#include "kernel_sets.h"
 #include "raster_fixture.h"
 
 namespace vrk::test {
@@ -23,6 +24,18 @@ int texelOf(int64_t coordinate) { return static_cast<int>(((coordinate >> 16) % 
 // A 16.16 coordinate after i steps, wrapped to 32 bits.
 int64_t stepped(int32_t start, int32_t step, int64_t i) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(start) + step * i));
+}
+
+// The span kernels at the width of the set in use, as the fillers run them.
+void copyAtWidth(uint16_t* destination, int32_t count, const TexelWalk& walk) {
+  withLanes([&]<Lanes kLanes>() { copyTexels<kLanes>(destination, count, walk); });
+}
+void addAtWidth(uint16_t* destination, int32_t count, const TexelWalk& walk) {
+  withLanes([&]<Lanes kLanes>() { addTexels<kLanes>(destination, count, walk); });
+}
+void copyPlusEnvironmentAtWidth(uint16_t* destination, int32_t count, const TexelWalk& texture,
+                                const TexelWalk& environment) {
+  withLanes([&]<Lanes kLanes>() { copyTexelsPlusEnvironment<kLanes>(destination, count, texture, environment); });
 }
 
 class SpanTest : public ::testing::Test {
@@ -83,42 +96,47 @@ TEST_F(SpanTest, AffineSpansMatchThePlainReference) {
   }
 }
 
-// The inlined span kernels against their plain loops and against the two passes they
-// replace (texture into a line, then additiveSpan), at every length and start alignment.
+// The inlined span kernels of each kernel set against their plain loops and against the two
+// passes they replace (texture into a line, then additiveSpan), at every length and start
+// alignment.
 TEST_F(SpanTest, TexelKernelsMatchThePlainReferenceAndTheTwoPasses) {
   std::vector<uint16_t> picture(kLineSize + 8), out(kLineSize + 8), plain(kLineSize + 8), line(kLineSize);
   auto anyWalk = [&](const uint16_t* t, int shift) {
     return TexelWalk{t, static_cast<uint32_t>(any32()), static_cast<uint32_t>(any32()),
                      static_cast<uint32_t>(any32() >> shift), static_cast<uint32_t>(any32() >> shift)};
   };
-  for (int round = 0; round < 2000; ++round) {
-    const int offset = round % 8;
-    const int32_t count = round < 64 ? round % 32 + 1 : anyCount(700);
-    for (int i = 0; i < count + offset; ++i) picture[i] = static_cast<uint16_t>(rng());
-    const TexelWalk texture = anyWalk(texels(), round % 16);
-    const TexelWalk environment = anyWalk(textures.slot(1)->pixels16, round % 13);
-    for (int i = 0; i < 65536; i += 97) textures.slot(1)->pixels16[i] = static_cast<uint16_t>(rng());
+  for (const KernelSet set : kernelSetsHere()) {
+    SCOPED_TRACE(kernelSetName(set));
+    const KernelSetInUse inUse(set);
+    for (int round = 0; round < 2000; ++round) {
+      const int offset = round % 8;
+      const int32_t count = round < 64 ? round % 32 + 1 : anyCount(700);
+      for (int i = 0; i < count + offset; ++i) picture[i] = static_cast<uint16_t>(rng());
+      const TexelWalk texture = anyWalk(texels(), round % 16);
+      const TexelWalk environment = anyWalk(textures.slot(1)->pixels16, round % 13);
+      for (int i = 0; i < 65536; i += 97) textures.slot(1)->pixels16[i] = static_cast<uint16_t>(rng());
 
-    out = picture;
-    plain = picture;
-    addTexels(out.data() + offset, count, texture);
-    spanTextureAddPlain(plain.data() + offset, count, texture);
-    ASSERT_EQ(out, plain) << "add, round " << round;
-    spanTexturePlain(line.data(), count, texture);
-    additiveSpan(picture.data() + offset, line.data(), count);
-    ASSERT_EQ(out, picture) << "add against two passes, round " << round;
+      out = picture;
+      plain = picture;
+      addAtWidth(out.data() + offset, count, texture);
+      spanTextureAddPlain(plain.data() + offset, count, texture);
+      ASSERT_EQ(out, plain) << "add, round " << round;
+      spanTexturePlain(line.data(), count, texture);
+      additiveSpan(picture.data() + offset, line.data(), count);
+      ASSERT_EQ(out, picture) << "add against two passes, round " << round;
 
-    copyTexels(out.data() + offset, count, texture);
-    spanTexturePlain(plain.data() + offset, count, texture);
-    ASSERT_EQ(out, plain) << "copy, round " << round;
+      copyAtWidth(out.data() + offset, count, texture);
+      spanTexturePlain(plain.data() + offset, count, texture);
+      ASSERT_EQ(out, plain) << "copy, round " << round;
 
-    copyTexelsPlusEnvironment(out.data() + offset, count, texture, environment);
-    spanTextureAddEnvPlain(plain.data() + offset, count, texture, environment);
-    ASSERT_EQ(out, plain) << "add environment, round " << round;
-    spanTexturePlain(picture.data() + offset, count, texture);
-    spanTexturePlain(line.data(), count, environment);
-    additiveSpan(picture.data() + offset, line.data(), count);
-    ASSERT_EQ(out, picture) << "add environment against two passes, round " << round;
+      copyPlusEnvironmentAtWidth(out.data() + offset, count, texture, environment);
+      spanTextureAddEnvPlain(plain.data() + offset, count, texture, environment);
+      ASSERT_EQ(out, plain) << "add environment, round " << round;
+      spanTexturePlain(picture.data() + offset, count, texture);
+      spanTexturePlain(line.data(), count, environment);
+      additiveSpan(picture.data() + offset, line.data(), count);
+      ASSERT_EQ(out, picture) << "add environment against two passes, round " << round;
+    }
   }
 }
 
@@ -235,42 +253,46 @@ TEST_F(SpanTest, PerspectiveRowsMatchThePlainRow) {
       draw(out.data() + offset, pixels, walk);
     });
   };
-  for (int round = 0; round < 6000; ++round) {
-    const bool oneBlock = round % 2 == 0;
-    const float iz0 = 1.0f / depth(rng);
-    PerspGradients g{};
-    g.blockI = 16.0f * ramp(rng) * iz0 * 0.01f;
-    g.blockU = 16.0f * ramp(rng) * 10.0f * iz0;
-    g.blockV = 16.0f * ramp(rng) * 10.0f * iz0;
-    PerspRowStart row{};
-    row.count = oneBlock ? anyCount(kPerspBlock) : round % 8 == 1 ? kPerspBlock * anyCount(20) : anyCount(kLongest);
-    row.uStart = roundToInt(texel(rng) * 65536.0f);
-    row.vStart = roundToInt(texel(rng) * 65536.0f);
-    row.izEnd = iz0 + g.blockI;
-    row.uzEnd = texel(rng) * iz0 + g.blockU;
-    row.vzEnd = texel(rng) * iz0 + g.blockV;
-    row.zEnd = 65536.0f / row.izEnd;
-    const int32_t skip = round % 4 < 2 ? std::uniform_int_distribution<int32_t>(0, row.count - 1)(rng) : 0;
-    const int32_t count = row.count - skip;
-    drawPerspRowPlain(texels(), row, g, skip, count, expected.data());
-    if (oneBlock) {
-      copyTexels(out.data(), count, oneBlockTexelWalk(texels(), row, skip));
-      ASSERT_TRUE(std::equal(out.begin(), out.begin() + count, expected.begin())) << "copy, round " << round;
-    }
-    walkBlocks(row, g, skip, count, [](uint16_t* d, int32_t n, const TexelWalk& w) { copyTexels(d, n, w); });
-    ASSERT_TRUE(std::equal(out.begin(), out.begin() + count, expected.begin())) << "block copy, round " << round;
-    for (uint16_t& p : picture) p = static_cast<uint16_t>(rng());
-    expected = picture;
-    drawPerspRowPlain(texels(), row, g, skip, count, line.data());
-    additiveSpan(expected.data(), line.data(), count);
-    if (oneBlock) {
+  for (const KernelSet set : kernelSetsHere()) {
+    SCOPED_TRACE(kernelSetName(set));
+    const KernelSetInUse inUse(set);
+    for (int round = 0; round < 6000; ++round) {
+      const bool oneBlock = round % 2 == 0;
+      const float iz0 = 1.0f / depth(rng);
+      PerspGradients g{};
+      g.blockI = 16.0f * ramp(rng) * iz0 * 0.01f;
+      g.blockU = 16.0f * ramp(rng) * 10.0f * iz0;
+      g.blockV = 16.0f * ramp(rng) * 10.0f * iz0;
+      PerspRowStart row{};
+      row.count = oneBlock ? anyCount(kPerspBlock) : round % 8 == 1 ? kPerspBlock * anyCount(20) : anyCount(kLongest);
+      row.uStart = roundToInt(texel(rng) * 65536.0f);
+      row.vStart = roundToInt(texel(rng) * 65536.0f);
+      row.izEnd = iz0 + g.blockI;
+      row.uzEnd = texel(rng) * iz0 + g.blockU;
+      row.vzEnd = texel(rng) * iz0 + g.blockV;
+      row.zEnd = 65536.0f / row.izEnd;
+      const int32_t skip = round % 4 < 2 ? std::uniform_int_distribution<int32_t>(0, row.count - 1)(rng) : 0;
+      const int32_t count = row.count - skip;
+      drawPerspRowPlain(texels(), row, g, skip, count, expected.data());
+      if (oneBlock) {
+        copyAtWidth(out.data(), count, oneBlockTexelWalk(texels(), row, skip));
+        ASSERT_TRUE(std::equal(out.begin(), out.begin() + count, expected.begin())) << "copy, round " << round;
+      }
+      walkBlocks(row, g, skip, count, copyAtWidth);
+      ASSERT_TRUE(std::equal(out.begin(), out.begin() + count, expected.begin())) << "block copy, round " << round;
+      for (uint16_t& p : picture) p = static_cast<uint16_t>(rng());
+      expected = picture;
+      drawPerspRowPlain(texels(), row, g, skip, count, line.data());
+      additiveSpan(expected.data(), line.data(), count);
+      if (oneBlock) {
+        out = picture;
+        addAtWidth(out.data(), count, oneBlockTexelWalk(texels(), row, skip));
+        ASSERT_EQ(out, expected) << "add, round " << round;
+      }
       out = picture;
-      addTexels(out.data(), count, oneBlockTexelWalk(texels(), row, skip));
-      ASSERT_EQ(out, expected) << "add, round " << round;
+      walkBlocks(row, g, skip, count, addAtWidth);
+      ASSERT_EQ(out, expected) << "block add, round " << round;
     }
-    out = picture;
-    walkBlocks(row, g, skip, count, [](uint16_t* d, int32_t n, const TexelWalk& w) { addTexels(d, n, w); });
-    ASSERT_EQ(out, expected) << "block add, round " << round;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "kernel_sets.h"
 #include "runtime/engine_fixture.h"
 #include "video/fades.h"
 #include "video/framebuffer.h"
@@ -12,20 +13,25 @@
 namespace vrk {
 namespace {
 
-// Every length up to 40 and longer runs, at every start alignment, bit 15 set or not.
+// Every length up to 40 and longer runs, at every start alignment, bit 15 set or not, with
+// each kernel set.
 TEST(PixelKernels, AdditiveSpanMatchesThePlainLoop) {
   std::mt19937 rng(2024);
   std::vector<uint16_t> source(1100), fast(1100), plain(1100);
-  for (int round = 0; round < 600; ++round) {
-    const int offset = round % 8;
-    const int count = round < 320 ? round / 8 : static_cast<int>(rng() % 1000);
-    for (int i = 0; i < 1100; ++i) {
-      source[i] = static_cast<uint16_t>(rng());
-      fast[i] = plain[i] = static_cast<uint16_t>(rng());
+  for (const KernelSet set : test::kernelSetsHere()) {
+    SCOPED_TRACE(kernelSetName(set));
+    const test::KernelSetInUse inUse(set);
+    for (int round = 0; round < 600; ++round) {
+      const int offset = round % 8;
+      const int count = round < 320 ? round / 8 : static_cast<int>(rng() % 1000);
+      for (int i = 0; i < 1100; ++i) {
+        source[i] = static_cast<uint16_t>(rng());
+        fast[i] = plain[i] = static_cast<uint16_t>(rng());
+      }
+      additiveSpan(fast.data() + offset, source.data() + (round / 8) % 8, count);
+      additiveSpanPlain(plain.data() + offset, source.data() + (round / 8) % 8, count);
+      ASSERT_EQ(fast, plain) << "round " << round << " count " << count;
     }
-    additiveSpan(fast.data() + offset, source.data() + (round / 8) % 8, count);
-    additiveSpanPlain(plain.data() + offset, source.data() + (round / 8) % 8, count);
-    ASSERT_EQ(fast, plain) << "round " << round << " count " << count;
   }
 }
 
