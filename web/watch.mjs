@@ -202,10 +202,11 @@ try {
   const started = Date.now();
   const metricsStart = await page.metrics();
   await page.click('#gate');
-  // Enter accepts the sound set-up screen once the program shows it.
-  for (let i = 0; i < 120; i++) {
-    if (await page.evaluate(() => window.vrkWatch.presents.length > 0)) break;
-    await new Promise((r) => setTimeout(r, 250));
+  // Enter accepts the sound set-up screen once the program shows it (the page's loading
+  // text, shown from the click, is cleared then).
+  for (let i = 0; i < 1200; i++) {
+    if (await page.evaluate(() => document.getElementById('status').style.display === 'none')) break;
+    await new Promise((r) => setTimeout(r, 50));
   }
   await page.focus('#canvas');
   await page.keyboard.press('Enter');
