@@ -35,6 +35,7 @@ class SdlAudioDevice : public AudioDevice {
     }
     return 2 * static_cast<int64_t>(bufferFrames_);
   }
+  int frameRate() override { return rate_; }
 
  private:
   static void pull(void* user, Uint8* stream, int bytes);
@@ -50,7 +51,7 @@ class SdlAudioDevice : public AudioDevice {
 void SdlAudioDevice::pull(void* user, Uint8* stream, int bytes) {
   auto* self = static_cast<SdlAudioDevice*>(user);
   const int frames = bytes / 4;
-  pageNoteAudioPull(frames);
+  pageNoteAudioPull(frames, self->rate_);
   self->pulledFrames_ += frames;
   self->render_(reinterpret_cast<int16_t*>(stream), frames);
 }
@@ -64,11 +65,23 @@ bool SdlAudioDevice::open(std::string& error) {
   wanted.callback = pull;
   wanted.userdata = this;
   SDL_AudioSpec obtained{};
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  // The page's audio context plays at its own rate. SDL's converter to another rate drops
+  // the fraction of a frame left at the end of every buffer it converts, so the music would
+  // play a little fast there and the frames pulled would run ahead of the frames heard
+  // (by a third of a second within the show): the music is rendered at the context's rate
+  // instead, and SDL only converts the sample format. The native device keeps the rate
+  // asked for.
+#ifdef __EMSCRIPTEN__
+  const int allowedChanges = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE;
+#else
+  const int allowedChanges = 0;
+#endif
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, allowedChanges);
   if (device_ == 0) {
     error = SDL_GetError();
     return false;
   }
+  rate_ = obtained.freq;
   bufferFrames_ = obtained.samples;
   browserClock_ = pageWatchPlaybackTimes();
   SDL_PauseAudioDevice(device_, 0);

@@ -4,7 +4,7 @@
 namespace vrk {
 
 void pageNotePresent(int64_t) {}
-void pageNoteAudioPull(int) {}
+void pageNoteAudioPull(int, int) {}
 void pageNoteMusicPosition(uint64_t, uint32_t, uint32_t) {}
 void pageNoteStatus(const char*) {}
 bool pageWatchPlaybackTimes() { return false; }

@@ -54,8 +54,8 @@ void pageNotePresent(int64_t tick) {
          shown.position, shown.row, static_cast<double>(reports));
 }
 
-void pageNoteAudioPull(int frames) {
-  EM_ASM({ if (typeof vrkOnPull === 'function') vrkOnPull($0); }, frames);
+void pageNoteAudioPull(int frames, int rate) {
+  EM_ASM({ if (typeof vrkOnPull === 'function') vrkOnPull($0, $1); }, frames, rate);
 }
 
 void pageNoteMusicPosition(uint64_t frame, uint32_t position, uint32_t row) {

@@ -48,6 +48,7 @@ struct KitState {
   bool initialized = false;        // kitInit done, not closed
   bool useDevice = false;          // chosen on the set-up screen
   std::unique_ptr<AudioDevice> device;  // open audio output, if any
+  int deviceRate = kMixRate;       // frames per second the device plays
   unsigned timerRate = 0;          // millihertz, 0 while no timer is installed
   KitTimerCallback preVR = nullptr;  // called once per tick
   KitPlay play;                    // the one play slot
@@ -113,15 +114,16 @@ void setHeard(KitModule* module, bool heard) {
                                   heard ? kHeardFilterTaps : kUnheardFilterTaps);
 }
 
-// Renders frames of the playing module (silence when none), in stereo.
-void renderFrames(int16_t* stereo, int frames, bool remember) {
+// Renders frames of the playing module (silence when none), in stereo, at `rate` frames a
+// second.
+void renderFrames(int16_t* stereo, int frames, int rate, bool remember) {
   int done = 0;
   while (done < frames) {
     int count = frames - done;
     if (remember && count > kDeviceChunkFrames) count = kDeviceChunkFrames;
     size_t got = 0;
     if (gKit.playing) {
-      got = openmpt_module_read_interleaved_stereo(gKit.play.module->mod, kMixRate, static_cast<size_t>(count),
+      got = openmpt_module_read_interleaved_stereo(gKit.play.module->mod, rate, static_cast<size_t>(count),
                                                    stereo + done * 2);
     }
     for (size_t i = got * 2; i < static_cast<size_t>(count) * 2; ++i) stereo[done * 2 + i] = 0;
@@ -139,7 +141,7 @@ void deviceRender(int16_t* stereo, int frames) {
     return;
   }
   if (gKit.playing) setHeard(gKit.play.module, true);
-  renderFrames(stereo, frames, true);
+  renderFrames(stereo, frames, gKit.deviceRate, true);
 }
 
 // Without a device, or with the device muted, the ticks render the music.
@@ -182,6 +184,9 @@ bool kitInit() {
     std::string error;
     gKit.device = gKit.factory(kMixRate, deviceRender, error);
     if (!gKit.device) std::fprintf(stderr, "vrk: no audio output (%s), music plays silently\n", error.c_str());
+    // The music is rendered at the device's own rate: a rate the device converted itself
+    // could drift from the frames the kit counts (see AudioDevice::frameRate).
+    if (gKit.device) gKit.deviceRate = gKit.device->frameRate();
   }
   return true;
 }
@@ -193,6 +198,7 @@ bool kitClose() {
     gKit.play.module = nullptr;
   }
   gKit.device.reset();
+  gKit.deviceRate = kMixRate;
   for (KitModule* module : gKit.modules) {
     openmpt_module_destroy(module->mod);
     delete module;
@@ -355,7 +361,7 @@ void kitTick() {
     gKit.scratch.resize(static_cast<size_t>(frames) * 2);
     // Without a tap the ticks' music goes nowhere: only its play position matters.
     if (gKit.playing) setHeard(gKit.play.module, gKit.tap != nullptr);
-    renderFrames(gKit.scratch.data(), static_cast<int>(frames), gKit.device != nullptr);
+    renderFrames(gKit.scratch.data(), static_cast<int>(frames), kMixRate, gKit.device != nullptr);
     if (gKit.tap) gKit.tap(gKit.scratch.data(), static_cast<int>(frames));
   }
   if (gKit.preVR) gKit.preVR();

@@ -85,8 +85,12 @@ class AudioDevice {
   virtual void unlock() = 0;
   // Frames between the last frame pulled and the one heard now.
   virtual int64_t latencyFrames() = 0;
+  // Frames a second the device pulls and plays (kMixRate unless it plays at its own rate):
+  // the kit renders the music at this rate, so every frame pulled is one frame heard.
+  virtual int frameRate() = 0;
 };
 using AudioRender = void (*)(int16_t* stereo, int frames);
+// `rate` is the rate wanted; a device may play at its own (frameRate).
 using AudioDeviceFactory = std::unique_ptr<AudioDevice> (*)(int rate, AudioRender render, std::string& error);
 // The SDL backend registers its factory; without one there is never a device.
 void setAudioDeviceFactory(AudioDeviceFactory factory);

@@ -228,9 +228,9 @@ void runShow(const ShowStart& start) {
         // The list is complete: the show has nothing more to tell.
         if (part == static_cast<int>(parts.size())) break;
       }
-      if (part == start.part && unseen && !start.partTicks) {
-        setPresentationSuspended(false);
-        setPreparingText("");
+      if (part == start.part && !start.partTicks) {
+        if (unseen) setPresentationSuspended(false);
+        setPreparingText("");  // what was being prepared, or the show's start, is ready
       }
       if (!presentationSuspended()) setPartName(step.label);
     }

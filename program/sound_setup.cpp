@@ -54,16 +54,23 @@ bool runSoundSetupScreen(bool& useDevice) {
   const bool haveFont = shown && readFontFile(font.data());
   std::vector<uint16_t> pixels(static_cast<size_t>(kScreenWidth) * kScreenHeight);
   if (shown) display.setMode(kScreenWidth, kScreenHeight, 15);
+  bool drawn = false;
   for (;;) {
     if (shown) {
       drawScreen(pixels, haveFont ? font.data() : nullptr, selected);
       display.present(reinterpret_cast<const uint8_t*>(pixels.data()), kScreenWidth, kScreenHeight, 15);
+      // The window takes keys from here on: the page stops saying it is loading.
+      if (!drawn) setPreparingText("");
+      drawn = true;
     }
     bool closed = false;
     for (const KeyEvent& event : takeKeyEvents(closed)) {
       if (!event.down) continue;
       if (event.key.code == kKeyEnter) {
         useDevice = selected == 0;
+        // The screen stays in view while the show loads (seconds on a slow machine): the
+        // choice is seen to be taken.
+        if (shown) setPreparingText("starting the show");
         return true;
       }
       if (event.key.code == 1) return false;

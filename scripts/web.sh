@@ -204,7 +204,9 @@ in_chromium() {
     mkdir -p "$out/npm"
     npm install --prefix "$out/npm" --no-save --no-audit --no-fund puppeteer-core@23 >/dev/null
   fi
-  local port=8719
+  # A free port: another checkout's test may be serving on a fixed one meanwhile.
+  local port
+  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   python3 -m http.server --bind 127.0.0.1 --directory "$out" "$port" >/dev/null 2>&1 &
   local server=$!
   local profile

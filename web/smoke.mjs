@@ -1,8 +1,9 @@
-// Browser smoke test of the page: headless Chromium opens it, clicks the start screen, and
-// checks that the canvas shows a picture (from screenshots: a WebGL canvas reads back black
-// from script), that after Enter on the sound set-up screen sound reaches the output (an
-// analyser beside every connection to it), and that Escape held ends the show with the
-// banner on the console.
+// Browser smoke test of the page: headless Chromium opens it, clicks the start screen,
+// presses Enter once as soon as the sound set-up screen is drawn (the page's status line
+// goes from loading to empty) and checks that the press is taken (the page says the show is
+// starting), that the canvas shows a picture (from screenshots: a WebGL canvas reads back
+// black from script), that sound reaches the output (an analyser beside every connection to
+// it), and that Escape held ends the show with the banner on the console.
 // Usage: node web/smoke.mjs URL CHROMIUM USER_DATA_DIR (puppeteer-core on NODE_PATH).
 import { createRequire } from 'node:module';
 
@@ -59,8 +60,13 @@ try {
   page.on('pageerror', (error) => consoleLines.push('page error: ' + error.message));
   await page.evaluateOnNewDocument(() => {
     window.vrkPeak = 0;
-    window.vrkShowFrames = 0;
-    window.vrkOnPresent = () => { window.vrkShowFrames++; };
+    // Every text of the page's status line ('' when hidden), in order.
+    window.vrkStatusTexts = [];
+    document.addEventListener('DOMContentLoaded', () => {
+      const status = document.getElementById('status');
+      new MutationObserver(() => window.vrkStatusTexts.push(status.style.display === 'none' ? '' : status.textContent))
+        .observe(status, { attributes: true, childList: true, characterData: true, subtree: true });
+    });
     const connect = AudioNode.prototype.connect;
     AudioNode.prototype.connect = function (target, ...rest) {
       if (target instanceof AudioDestinationNode) {
@@ -77,6 +83,21 @@ try {
   });
   await page.goto(url, { waitUntil: 'load' });
   await page.click('#gate');
+  // Enter once, at the first moment the set-up screen is drawn: the page's loading text has
+  // been shown and cleared. A press the program does not take fails the test.
+  const statusTexts = () => page.evaluate(() => window.vrkStatusTexts);
+  for (let t = 0; ; t++) {
+    const texts = await statusTexts();
+    const loading = texts.findIndex((text) => text.startsWith('Loading'));
+    if (loading >= 0 && texts.slice(loading + 1).includes('')) break;
+    if (t > 9000) fail('the sound set-up screen was not drawn (status texts: ' + JSON.stringify(texts) + ')');
+    await new Promise((r) => setTimeout(r, 10));
+  }
+  await page.focus('#canvas');
+  await page.keyboard.press('Enter');
+  await waitFor('the Enter pressed on the sound set-up screen was not taken', 60, async () =>
+    (await statusTexts()).some((text) => text.startsWith('Starting the show')));
+  console.log('set-up screen: Enter pressed as soon as it was drawn is taken');
   const canvas = await page.$('#canvas');
   let lit = 0;
   await waitFor('the canvas stays black', 90, async () => {
@@ -84,21 +105,9 @@ try {
     return lit > 0;
   });
   console.log('picture: ' + lit + ' lit pixels on the canvas');
-  // The sound set-up screen comes first: Enter accepts the preselected output. On a loaded
-  // machine a press in the page's first moments can be lost before it reaches the program,
-  // so Enter is pressed again (at most twice) while no frame of the show has come.
-  await page.focus('#canvas');
-  await page.keyboard.press('Enter');
   let peak = 0;
-  let waited = 0;
-  let presses = 1;
   await waitFor('the sound stays silent', 60, async () => {
     peak = await page.evaluate(() => window.vrkPeak);
-    if (++waited % 10 === 0 && presses < 3 && !(await page.evaluate(() => window.vrkShowFrames > 0))) {
-      console.log('no frame of the show 5 s after Enter: pressed again');
-      await page.keyboard.press('Enter');
-      presses++;
-    }
     return peak > 0.001;
   });
   console.log('sound: peak ' + peak.toFixed(3));

@@ -44,7 +44,7 @@ function instrument() {
   let output = 0;     // context frames the events before this one output
   let pulled = 0;     // sound kit frames SDL pulled so far
   let pull = null;    // the pull being rendered: { start (kit frames before it), moduleStart }
-  const kKitRate = 48000;  // the sound kit's mix rate
+  let kitRate = 48000;      // frames a second the sound kit renders for the output
   const kChunk = 128;      // kit frames rendered between two remembered positions
   W.audio = 0;
   const descriptor = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
@@ -83,17 +83,19 @@ function instrument() {
     if (!stamp || !stamp.performanceTime) return context.currentTime - (context.outputLatency || 0);
     return stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000;
   }
-  window.vrkOnPull = (frames) => {
+  window.vrkOnPull = (frames, rate) => {
+    if (rate) kitRate = W.kitRate = rate;
     pull = { start: pulled, moduleStart: null };
     pulled += frames;
   };
   // SDL's stream turns kit frame k (counted since the output opened) into context frame
-  // k * contextRate / kitRate, and event outputs are contiguous from the first one.
+  // k * contextRate / kitRate (the same frame when the kit renders at the context's rate),
+  // and event outputs are contiguous from the first one.
   window.vrkOnMusic = (frame, position, row) => {
     if (!event || !pull || !context) return;
     if (pull.moduleStart === null) { pull.moduleStart = frame - kChunk; W.pulls++; }
     const k = pull.start + (frame - pull.moduleStart);
-    const t = event.playbackTime + (k * context.sampleRate / kKitRate - event.outputStart) / context.sampleRate;
+    const t = event.playbackTime + (k * context.sampleRate / kitRate - event.outputStart) / context.sampleRate;
     W.musicTimes.push(t);
     const last = W.changes[W.changes.length - 1];
     if (!last || last[1] !== position || last[2] !== row) W.changes.push([t, position, row]);
@@ -200,10 +202,11 @@ try {
   const started = Date.now();
   const metricsStart = await page.metrics();
   await page.click('#gate');
-  // Enter accepts the sound set-up screen once the program shows it.
-  for (let i = 0; i < 120; i++) {
-    if (await page.evaluate(() => window.vrkWatch.presents.length > 0)) break;
-    await new Promise((r) => setTimeout(r, 250));
+  // Enter accepts the sound set-up screen once the program shows it (the page's loading
+  // text, shown from the click, is cleared then).
+  for (let i = 0; i < 1200; i++) {
+    if (await page.evaluate(() => document.getElementById('status').style.display === 'none')) break;
+    await new Promise((r) => setTimeout(r, 50));
   }
   await page.focus('#canvas');
   await page.keyboard.press('Enter');
@@ -243,7 +246,7 @@ try {
   console.log(`time: the page's main thread was busy ${tasks.toFixed(1)} s (${(1000 * tasks / f.frames).toFixed(2)} ms ` +
               `per frame), running script ${script.toFixed(1)} s; in that, WebGL calls ${(W.gl / 1000).toFixed(1)} s ` +
               `and sound rendering ${(W.audio / 1000).toFixed(1)} s`);
-  console.log(`audio: context ${W.contextRate} Hz, ${W.bufferFrames} frames per buffer, ${W.events} buffers, ` +
+  console.log(`audio: context ${W.contextRate} Hz, music rendered at ${W.kitRate} Hz, ${W.bufferFrames} frames per buffer, ${W.events} buffers, ` +
               `${W.pulls} with music; base latency ${ms(1000 * (W.latencies || [NaN])[0])} ms, output latency ${ms(1000 * (W.latencies || [0, NaN])[1])} ms`);
   console.log(`sync: ${s.compared} frames compared; same row ${s.rows[0]}, one row apart ${s.rows[1]}, ` +
               `more ${s.rows.more}; picture early by up to ${ms(s.early[s.early.length - 1])} ms ` +

@@ -34,12 +34,15 @@ class ScriptedWindow : public HeadlessDisplay {
 
 KeyEvent press(int code) { return {{static_cast<uint8_t>(code), false}, true}; }
 
-// A device whose pulls the test makes; heard audio lags two buffers of 1024 frames.
+// A device whose pulls the test makes, playing manualRate frames a second; heard audio lags
+// two buffers of 1024 frames.
 AudioRender pull = nullptr;
+int manualRate = kMixRate;
 struct ManualDevice : AudioDevice {
   void lock() override {}
   void unlock() override {}
   int64_t latencyFrames() override { return 2048; }
+  int frameRate() override { return manualRate; }
 };
 std::unique_ptr<AudioDevice> openManualDevice(int, AudioRender render, std::string&) {
   pull = render;
@@ -57,6 +60,7 @@ class SoundKit : public testing::Test {
     cd_.reset();
     setAudioDeviceFactory(nullptr);
     setSoundSetupScreen(nullptr);
+    manualRate = kMixRate;
     resetShowState();
   }
   // prepareModule with this window; returns the fatal report, or "" when it went on.
@@ -158,6 +162,30 @@ TEST_F(SoundKit, DeviceReportsThePositionBeingHeard) {
   }
   waitRetrace();  // with a device, ticks render nothing themselves
   EXPECT_EQ(kitRenderedFrames(), static_cast<uint64_t>(pulled));
+}
+
+// A device at its own rate (the page's audio context at 44100 Hz) gets the music rendered at
+// that rate: a row lasts 5292 of its frames, and the position heard follows its frames.
+TEST_F(SoundKit, DeviceAtItsOwnRateHearsRowsInItsFrames) {
+  manualRate = 44100;
+  setAudioDeviceFactory(openManualDevice);
+  soundMode = 1;
+  ASSERT_EQ(prepareWith(nullptr, true), "");
+  ASSERT_NE(pull, nullptr);
+  playModule();
+  std::vector<int16_t> buffer(1024 * 2);
+  int pulled = 0;
+  // Positions are remembered every 128 frames: row 1 (from frame 5292) is first seen at 5376.
+  for (const auto& [frames, row] : {std::pair{5248 + 2048, 0u}, {5376 + 2048, 1u}, {10624 + 2048, 2u}}) {
+    SCOPED_TRACE(frames);
+    while (pulled < frames) {
+      const int count = std::min(1024, frames - pulled);
+      pull(buffer.data(), count);
+      pulled += count;
+    }
+    pollMusicStatus();
+    EXPECT_EQ(musicRow, row);
+  }
 }
 
 // Music nobody hears is mixed more cheaply; its play position must advance exactly as the
