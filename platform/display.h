@@ -52,6 +52,9 @@ class Display {
 // A display without a window: keeps the last frame in memory (display_headless.cpp).
 class HeadlessDisplay : public Display {
  public:
+  // keepFrames false: present() only counts the frame (a headless run of the program, where
+  // nothing reads lastFrame, so a large frame is not copied for nothing).
+  explicit HeadlessDisplay(bool keepFrames = true) : keepFrames_(keepFrames) {}
   bool interactive() const override { return false; }
   void setMode(int width, int height, int bpp) override;
   void present(const uint8_t* pixels, int width, int height, int bpp) override;
@@ -63,6 +66,7 @@ class HeadlessDisplay : public Display {
  private:
   std::vector<uint8_t> frame_;
   int presented_ = 0;
+  bool keepFrames_ = true;
 };
 
 }  // namespace vrk

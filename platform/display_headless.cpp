@@ -8,7 +8,7 @@ void HeadlessDisplay::setMode(int width, int height, int /*bpp*/) {
 }
 
 void HeadlessDisplay::present(const uint8_t* pixels, int width, int height, int /*bpp*/) {
-  frame_.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 2);
+  if (keepFrames_) frame_.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 2);
   ++presented_;
 }
 

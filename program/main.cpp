@@ -175,6 +175,9 @@ int main(int argc, char** argv) {
     }
   }
   if (headless) platform.showEndTick = addHeadlessEnd(modern.holds);
+  // Nothing reads the frames of a headless run but the hash log and the capture, which take
+  // them as they are presented.
+  if (!display) display = std::make_unique<HeadlessDisplay>(false);
   platform.clock = headless || modern.virtualClock ? ClockKind::Virtual : ClockKind::Real;
   platform.audioDevice = !headless && platform.clock == ClockKind::Real;
   platform.virtualTicksPerFile = kVirtualTicksPerFile;

@@ -14,7 +14,8 @@
 //               together in floats (strokeRows; strokeRowsVector, two rows at a time, where the
 //               lanes serve). drawSpanLine is one such stroke.
 //   scaled      the remaster frame's wire faces (raster/wire_scaled.cpp): thin and thick lines
-//               drawn N times one pixel apart.
+//               drawn N times one pixel apart. N thin lines that need no clipping are one walk
+//               (clipParallelLines, drawParallelRows); the others go through clipLine each.
 // The references: addLineRunsPlain for the kernel, drawLinePlain and drawThickLinePlain for the
 // walks, clipLine for the wire edges.
 #include "raster/wire.h"
@@ -699,6 +700,74 @@ CornerPixels cornerPixels(const Vertex& v) {
 }
 
 }  // namespace
+
+// ---- Parallel lines ----------------------------------------------------------------------
+
+namespace {
+
+// Copy k of count parallel lines that need no clipping is the first one moved k pixels across
+// its minor axis, so it walks the same runs k rows lower (a flat line) or k columns further
+// right (a steep one). One walk of the first line draws them all: a flat line's run goes to
+// count rows, a steep line's pixel becomes a run of count columns. The touches commute, so the
+// order does not matter.
+void drawParallelRows(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t count, bool xMajor) {
+  const int32_t intensity = lineIntensity;
+  const int32_t width = screenWidth;
+#if defined(__SSE2__)
+  if (vectorRuns(width, intensity) && count <= 8) {
+    const __m128i add = _mm_set1_epi16(static_cast<short>(intensity));
+    if (xMajor) {
+      walkBresenham(x0, y0, x1, y1, [&](int32_t y, PixelRun run) {
+        uint16_t* row = backBufferRow(y);
+        if (run.last - run.first < 8 && run.first + 8 <= width) {
+          const __m128i touches = _mm_sub_epi16(_mm_setzero_si128(), runLanes(run.first, run.first, run.last));
+          for (int32_t k = 0; k < count; ++k) addTouches8(row + static_cast<ptrdiff_t>(k) * width + run.first, touches, add);
+          return;
+        }
+        for (int32_t k = 0; k < count; ++k) addRuns<1>(row + static_cast<ptrdiff_t>(k) * width, width, &run, intensity);
+      });
+      return;
+    }
+    const __m128i touches = _mm_sub_epi16(_mm_setzero_si128(), runLanes(0, 0, count - 1));
+    walkBresenham(x0, y0, x1, y1, [&](int32_t y, PixelRun run) {
+      if (run.first + 8 <= width) {
+        addTouches8(backBufferRow(y) + run.first, touches, add);
+        return;
+      }
+      const PixelRun wide{run.first, run.first + count - 1};
+      addRuns<1>(backBufferRow(y), width, &wide, intensity);
+    });
+    return;
+  }
+#endif
+  walkBresenham(x0, y0, x1, y1, [&](int32_t y, PixelRun run) {
+    for (int32_t k = 0; k < count; ++k) {
+      const PixelRun copy = xMajor ? run : PixelRun{run.first + k, run.last + k};
+      addLineRunsPlain(backBufferRow(xMajor ? y + k : y), width, &copy, 1, intensity);
+    }
+  });
+}
+
+}  // namespace
+
+// The differences are taken in 64 bits: corners projected far outside the view reach 2^31.
+void clipParallelLines(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t count) {
+  const bool xMajor = std::abs(int64_t{x1} - x0) >= std::abs(int64_t{y1} - y0);
+  const int32_t across = count - 1;  // how far the last copy moves
+  const PixelRect rect = viewPixelRect();
+  if (backBuffer && count > 0 && !farPoint(x0, y0, x1, y1) &&
+      boxUnclipped(rect, std::min(x0, x1), std::max(x0, x1) + (xMajor ? 0 : across), std::min(y0, y1),
+                   std::max(y0, y1) + (xMajor ? across : 0))) {
+    fillerCalls += count;
+    drawParallelRows(x0, y0, x1, y1, count, xMajor);
+    return;
+  }
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t dx = xMajor ? 0 : k;
+    const int32_t dy = xMajor ? k : 0;
+    clipLineIn(rect, x0 + dx, y0 + dy, x1 + dx, y1 + dy);
+  }
+}
 
 // ---- Faces -------------------------------------------------------------------------------
 

@@ -15,6 +15,9 @@ void drawTexturedWireFace(Face* face);  // render type 50: type 3 fill, then the
 
 // Clips the segment to the view rectangle and draws it with drawLine.
 void clipLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+// count lines one pixel apart across the minor axis (x0..x1 as wide as y0..y1 or wider: one
+// row apart, else one column), each as clipLine draws it.
+void clipParallelLines(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t count);
 // Additive Bresenham line, the end point (x1, y1) excluded; pixels outside the view rectangle
 // are left alone. drawLinePlain, the reference, tests and touches the line's pixels one by one.
 void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1);

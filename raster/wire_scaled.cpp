@@ -11,20 +11,6 @@
 #include "video/remaster.h"
 
 namespace vrk {
-namespace {
-
-// n lines one pixel apart across the minor axis of the line from (x0, y0) to (x1, y1). The
-// differences are taken in 64 bits: corners projected far outside the view reach 2^31.
-void strokes(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int n) {
-  const bool xMajor = std::abs(int64_t{x1} - x0) >= std::abs(int64_t{y1} - y0);
-  for (int k = 0; k < n; ++k) {
-    const int32_t dx = xMajor ? 0 : k;
-    const int32_t dy = xMajor ? k : 0;
-    clipLine(x0 + dx, y0 + dy, x1 + dx, y1 + dy);
-  }
-}
-
-}  // namespace
 
 void (*scaledLineRoutine(void (*face)(Face*)))(Face*) {
   if (boundScale() == 1) return face;
@@ -42,9 +28,9 @@ void drawWireFaceScaled(Face* face) {
     const Vertex& c = corners[i];
     const Vertex& d = corners[i + 1 == count ? 0 : i + 1];
     // The edge, its copy one 320x240 pixel right and its copy one down, as drawWireFace draws them.
-    strokes(truncToInt(c.sx + step), truncToInt(c.sy), truncToInt(d.sx + step), truncToInt(d.sy), n);
-    strokes(truncToInt(c.sx), truncToInt(c.sy), truncToInt(d.sx), truncToInt(d.sy), n);
-    strokes(truncToInt(c.sx), truncToInt(c.sy + step), truncToInt(d.sx), truncToInt(d.sy + step), n);
+    clipParallelLines(truncToInt(c.sx + step), truncToInt(c.sy), truncToInt(d.sx + step), truncToInt(d.sy), n);
+    clipParallelLines(truncToInt(c.sx), truncToInt(c.sy), truncToInt(d.sx), truncToInt(d.sy), n);
+    clipParallelLines(truncToInt(c.sx), truncToInt(c.sy + step), truncToInt(d.sx), truncToInt(d.sy + step), n);
   }
 }
 

@@ -166,6 +166,43 @@ TEST_F(WireTest, DrawLineMatchesThePixelByPixelLine) {
   }
 }
 
+// clipParallelLines against its definition, count lines through clipLine one pixel apart
+// across the minor axis: flat and steep lines inside the view (one walk draws them all), across
+// its fractional edges, at the picture's last columns, counts 1 to 9, on pictures with every
+// bit pattern.
+TEST_F(WireTest, ParallelLinesMatchOneClippedLineEach) {
+  std::mt19937 rng(41);
+  const size_t size = static_cast<size_t>(screenWidth * screenHeight);
+  std::vector<uint16_t> picture(size);
+  const int32_t intensities[] = {3, 0, 31, 40};
+  for (int round = 0; round < 2000; ++round) {
+    lineIntensity = intensities[round % 4];
+    const bool wholeView = round % 3 == 0;
+    viewXMin = wholeView ? 0.0f : 3.5f;
+    viewYMin = wholeView ? 0.0f : 2.25f;
+    viewXMax = wholeView ? 320.0f : 290.5f;
+    viewYMax = wholeView ? 240.0f : 210.75f;
+    const int spread = round % 2 ? 320 : 500;
+    std::uniform_int_distribution<int> x(-spread / 5, spread), y(-spread / 5, spread * 3 / 4), nearby(-12, 12);
+    int32_t x0 = x(rng), y0 = y(rng);
+    if (round % 5 == 1) x0 = 305 + round / 5 % 15;  // at the picture's last columns
+    const bool shortOne = round % 4 < 2;
+    const int32_t x1 = shortOne ? x0 + nearby(rng) : x(rng), y1 = shortOne ? y0 + nearby(rng) : y(rng);
+    const int32_t count = 1 + round % 9;
+    if (round % 8 == 0) {
+      for (uint16_t& p : picture) p = static_cast<uint16_t>(rng());
+    }
+    const bool flat = std::abs(x1 - x0) >= std::abs(y1 - y0);
+    std::copy(picture.begin(), picture.end(), backBuffer);
+    for (int32_t k = 0; k < count; ++k) clipLine(x0 + (flat ? 0 : k), y0 + (flat ? k : 0), x1 + (flat ? 0 : k), y1 + (flat ? k : 0));
+    const std::vector<uint16_t> expected(backBuffer, backBuffer + size);
+    std::copy(picture.begin(), picture.end(), backBuffer);
+    clipParallelLines(x0, y0, x1, y1, count);
+    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), backBuffer))
+        << round << ": " << x0 << "," << y0 << " " << x1 << "," << y1 << " x" << count;
+  }
+}
+
 TEST_F(WireTest, SpanLineTouchesShortSegmentsTwice) {
   drawSpanLine(10.2f, 5.5f, 10.8f, 5.9f);
   EXPECT_EQ(pixel(10, 6), 0x18C6);
