@@ -5,8 +5,10 @@
 set(VRK_WEB_DEPS "" CACHE PATH "prefix of the libraries built for the browser (include/, lib/)")
 set(VRK_WEB_DATA "" CACHE PATH "the generated data set packed into the page as /data")
 set(VRK_WEB_SIMD ON CACHE BOOL "WebAssembly SIMD: the SSE2 kernels through Emscripten's SSE headers")
-set(VRK_WEB_NEVER_WAITS "raster;effects" CACHE STRING
+set(VRK_WEB_NEVER_WAITS "raster" CACHE STRING
     "layers whose functions never wait, left out of ASYNCIFY's instrumentation (empty: none)")
+set(VRK_WEB_WAIT_CHECKS ON CACHE BOOL
+    "a wait reached through a function left out of ASYNCIFY's instrumentation stops the program")
 if(NOT VRK_WEB_DEPS OR NOT VRK_WEB_DATA)
   message(FATAL_ERROR "the browser build needs -DVRK_WEB_DEPS=... and -DVRK_WEB_DATA=... (scripts/web.sh gives them)")
 endif()
@@ -59,6 +61,13 @@ function(vrk_web_link target)
     add_custom_target(${target}_never_waits DEPENDS ${list})
     add_dependencies(${target} ${target}_never_waits)
     target_link_options(${target} PRIVATE "-sASYNCIFY_REMOVE=@${list}")
+    if(VRK_WEB_WAIT_CHECKS)
+      # After every call in a function left out, a check that no wait began under it: a wait
+      # reached there could not suspend the program, which would go on with the wait's state
+      # unfinished; the check stops it at once with "unreachable" (the node test and the page
+      # fail) instead.
+      target_link_options(${target} PRIVATE -sBINARYEN_EXTRA_PASSES=--pass-arg=asyncify-asserts)
+    endif()
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${list})
   endif()
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js"
