@@ -5,8 +5,11 @@
 set(VRK_WEB_DEPS "" CACHE PATH "prefix of the libraries built for the browser (include/, lib/)")
 set(VRK_WEB_DATA "" CACHE PATH "the generated data set packed into the page as /data")
 set(VRK_WEB_SIMD ON CACHE BOOL "WebAssembly SIMD: the SSE2 kernels through Emscripten's SSE headers")
-set(VRK_WEB_NEVER_WAITS "raster" CACHE STRING
+set(VRK_WEB_NEVER_WAITS "raster;effects" CACHE STRING
     "layers whose functions never wait, left out of ASYNCIFY's instrumentation (empty: none)")
+# Functions under which a wait can begin: reading a file lets the page run.
+set(VRK_WEB_MAY_WAIT "DosFile|vrk_load" CACHE STRING
+    "regular expression: an object file calling a matching function stays instrumented")
 set(VRK_WEB_WAIT_CHECKS ON CACHE BOOL
     "a wait reached through a function left out of ASYNCIFY's instrumentation stops the program")
 if(NOT VRK_WEB_DEPS OR NOT VRK_WEB_DATA)
@@ -54,7 +57,8 @@ function(vrk_web_link target)
       list(APPEND libraries $<TARGET_FILE:vrk_${layer}>)
     endforeach()
     add_custom_command(OUTPUT ${list}
-      COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} "-DLIBRARIES=${libraries}" -DOUTPUT=${list}
+      COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} "-DLIBRARIES=${libraries}" "-DMAY_WAIT=${VRK_WEB_MAY_WAIT}"
+              -DOUTPUT=${list}
               -P ${CMAKE_SOURCE_DIR}/cmake/web_never_waits.cmake
       DEPENDS ${CMAKE_SOURCE_DIR}/cmake/web_never_waits.cmake ${libraries}
       COMMENT "Functions that never wait" VERBATIM)
