@@ -5,7 +5,10 @@
 set(VRK_WEB_DEPS "" CACHE PATH "prefix of the libraries built for the browser (include/, lib/)")
 set(VRK_WEB_DATA "" CACHE PATH "the generated data set packed into the page as /data")
 set(VRK_WEB_SIMD ON CACHE BOOL "WebAssembly SIMD: the SSE2 kernels through Emscripten's SSE headers")
-set(VRK_WEB_NEVER_WAITS "raster;effects" CACHE STRING
+# Measured: whole-program instrumentation costs the show about an eighth of its processor
+# time in node; leaving the drawing layers out gained nothing measurable, so by default every
+# function is instrumented and no list can go wrong.
+set(VRK_WEB_NEVER_WAITS "" CACHE STRING
     "layers whose functions never wait, left out of ASYNCIFY's instrumentation (empty: none)")
 # Functions under which a wait can begin: reading a file lets the page run.
 set(VRK_WEB_MAY_WAIT "DosFile|vrk_load" CACHE STRING
@@ -39,10 +42,11 @@ add_library(PkgConfig::IMAGEQUANT INTERFACE IMPORTED GLOBAL)
 
 # The link of the page's program: the runtime's sleep and the program's own wait (pageWait in
 # host_time_page.cpp) suspend the program through ASYNCIFY. Its instrumentation (code after
-# every call that might reach a wait, to unwind and rewind the stack) leaves out the functions
-# of the layers VRK_WEB_NEVER_WAITS names: the drawing layers, which include nothing that
-# waits and call through their routine slots only into themselves. The list is made from the
-# libraries themselves (cmake/web_never_waits.cmake), so it follows the code.
+# every call that might reach a wait, to unwind and rewind the stack) can leave out the
+# functions of the layers VRK_WEB_NEVER_WAITS names (e.g. "raster;effects", whose drawing
+# calls through its routine slots only into itself), but for their object files that read
+# files. The list is made from the libraries themselves (cmake/web_never_waits.cmake), so it
+# follows the code, and VRK_WEB_WAIT_CHECKS makes a wrong entry stop the program loudly.
 function(vrk_web_link target)
   # The runtime's functions the page's own JavaScript calls (web/library-functions.txt).
   target_link_options(${target} PRIVATE -sASYNCIFY -sASYNCIFY_IMPORTS=pageWait

@@ -7,8 +7,9 @@
 # disturbs it little. With --remaster N the show is drawn at N times 320x240.
 # With --web the WebAssembly build (scripts/web.sh build) runs in node beside the native
 # program: one table with both programs' milliseconds of processor time a frame for each run
-# step and their ratio, then the start-up (the processor time of a run that leaves at the
-# sound set-up screen: node, the page's runtime and data, the program's own start-up).
+# step and their ratio, then the start-up: the processor time of a run that holds Escape
+# from tick 10 (node, the page's runtime and data, the program's start-up and every part's
+# loading, skipped through to the banner).
 # Usage: scripts/bench.sh [--web] [--remaster N] [runs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -47,12 +48,12 @@ whole_show() {
 }
 
 # startup RUNNER: median over RUNS of the processor seconds (user and system) of a run that
-# Escape ends at the sound set-up screen.
+# Escape, held from just after the sound set-up screen, skips through to the banner.
 startup() {
   local runner=$1
   for run in $(seq 1 "$runs"); do
     # The shell's `times` gives its children's processor time on its second line.
-    ("$runner" --headless --hold escape@0 >/dev/null 2>&1 || true; times) | tail -1 |
+    ("$runner" --headless --hold escape@10 >/dev/null; times) | tail -1 |
       awk '{ split($1, u, /[ms]/); split($2, s, /[ms]/); print u[1] * 60 + u[2] + s[1] * 60 + s[2] }'
   done | sort -g | awk '{ v[NR] = $1 } END { printf "%.3f\n", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
