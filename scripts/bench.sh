@@ -107,9 +107,9 @@ medians "$work"/native-*.txt "$work"/wasm-*.txt | awk -F'\t' '
     for (i = 4; i <= NF; ++i) { split($i, kv, "="); s[kv[1]] = kv[2] }
     frames = $3 > 0 ? $3 : 1
     printf "| %s | %d | %.3f | %.3f | %.2f |\n", $1, $2, s["native"] * 1000 / frames, s["wasm"] * 1000 / frames,
-           s["native"] > 0 ? s["wasm"] / s["native"] : 0
+           (s["native"] > 0 ? s["wasm"] / s["native"] : 0)
   }'
 native_start=$(startup native)
 wasm_start=$(startup wasm)
 awk -v n="$native_start" -v w="$wasm_start" 'BEGIN {
-  printf "| start-up (s) | - | %.3f | %.3f | %.2f |\n", n, w, n > 0 ? w / n : 0 }'
+  printf "| start-up (s) | - | %.3f | %.3f | %.2f |\n", n, w, (n > 0 ? w / n : 0) }'
