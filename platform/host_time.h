@@ -23,4 +23,9 @@ class HostTime : public RealTime {
 
 std::unique_ptr<HostTime> createHostTime();
 
+// Processor time the process has used so far, in seconds, for --step-times: the program's
+// threads natively; in node the whole process's (its compiler and collector threads too);
+// in a browser, which tells no processor time, the page's clock.
+double processorSeconds();
+
 }  // namespace vrk

@@ -1,4 +1,5 @@
 // The machine's steady clock: the program's thread sleeps while it waits.
+#include <ctime>
 #include <thread>
 
 #include "platform/host_time.h"
@@ -23,5 +24,12 @@ class MachineTime : public HostTime {
 }  // namespace
 
 std::unique_ptr<HostTime> createHostTime() { return std::make_unique<MachineTime>(); }
+
+// std::clock counts wall time on some systems.
+double processorSeconds() {
+  timespec now{};
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now) != 0) return 0.0;
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 }  // namespace vrk

@@ -30,6 +30,16 @@ EM_JS(void, pageWait, (double milliseconds), {
   });
 });
 
+// The runtime's clock_gettime knows no processor clock: node's cpuUsage (user and system
+// microseconds of the whole process), else the page's millisecond clock.
+EM_JS(double, hostProcessorSeconds, (), {
+  if (typeof process === 'object' && typeof process.cpuUsage === 'function') {
+    var used = process.cpuUsage();
+    return (used.user + used.system) / 1e6;
+  }
+  return performance.now() / 1000;
+});
+
 // How long the page gets to draw a status text before work that does not wait.
 constexpr auto kStatusShowTime = std::chrono::milliseconds(50);
 
@@ -57,5 +67,7 @@ class PageTime : public HostTime {
 }  // namespace
 
 std::unique_ptr<HostTime> createHostTime() { return std::make_unique<PageTime>(); }
+
+double processorSeconds() { return hostProcessorSeconds(); }
 
 }  // namespace vrk

@@ -14,6 +14,7 @@
 #include "core/errors.h"
 #include "core/settings.h"
 #include "core/timer.h"
+#include "platform/host_time.h"
 #include "platform/line_file.h"
 #include "platform/retrace.h"
 #include "platform/sound_kit.h"

@@ -5,11 +5,11 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
-#include <ctime>
 #include <iterator>
 
 #include "core/timer.h"
 #include "parts/show_parts.h"
+#include "platform/host_time.h"
 #include "platform/platform.h"
 #include "runtime/music.h"
 #include "video/framebuffer.h"
@@ -175,13 +175,6 @@ int64_t addHeadlessEnd(std::vector<KeyHold>& holds) {
   const int64_t end = std::max(kHeadlessEscapeTick, lastRelease + 2);
   holds.push_back({kKeyEscape, end, -1});
   return end;
-}
-
-// The process's processor time (std::clock counts wall time on some systems).
-double processorSeconds() {
-  timespec now{};
-  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now) != 0) return 0.0;
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 std::vector<ShowPart> showParts() {

@@ -79,7 +79,4 @@ constexpr int64_t kHeadlessEscapeTick = 31500;
 // the earliest hold that keeps Escape down.
 int64_t addHeadlessEnd(std::vector<KeyHold>& holds);
 
-// Processor time used by the process so far, in seconds.
-double processorSeconds();
-
 }  // namespace vrk

@@ -7,7 +7,9 @@
 
 #include "core/constants.h"
 
-#if defined(__SSE__)
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__SSE__)
 #include <xmmintrin.h>
 #endif
 
@@ -41,6 +43,20 @@ inline int32_t truncToInt(float f) {
 #endif
 }
 
+#if defined(__SSE2__)
+// Four floats cut toward zero as cvttps2dq does, INT32_MIN for a NaN or a value out of range.
+// WebAssembly's cut saturates there instead (the SSE2 header's stand-in goes lane by lane
+// through the library), so the lanes out of range are set apart.
+inline __m128i truncLanes(__m128 x) {
+#if defined(__wasm_simd128__)
+  const v128_t inRange = wasm_f32x4_lt(wasm_f32x4_abs(x), wasm_f32x4_splat(2147483648.0f));
+  return wasm_v128_bitselect(wasm_i32x4_trunc_sat_f32x4(x), wasm_i32x4_splat(kInvalidInt), inRange);
+#else
+  return _mm_cvttps_epi32(x);
+#endif
+}
+#endif
+
 // Float to the nearest integer, ties to even (the FPU's default rounding).
 inline int32_t roundToIntPlain(float f) {
   if (!(f >= -2147483648.0f && f < 2147483648.0f)) return kInvalidInt;
@@ -49,8 +65,9 @@ inline int32_t roundToIntPlain(float f) {
 
 // roundToIntPlain in one instruction where SSE is there (the library's nearbyint is a call):
 // cvtss2si rounds in the current mode, as nearbyint does, and gives INT32_MIN out of range.
+// WebAssembly rounds in one instruction of its own (its SSE header's stand-in calls lrint).
 inline int32_t roundToInt(float f) {
-#if defined(__SSE__)
+#if defined(__SSE__) && !defined(__wasm__)
   return _mm_cvtss_si32(_mm_set_ss(f));
 #else
   return roundToIntPlain(f);

@@ -427,7 +427,7 @@ void strokeRowsVector(const PixelRect& rect, const Stroke* strokes, int32_t y, i
   const int32_t end = std::min(rows, rect.rowEnd - y);  // rows walked
   for (int32_t r = 0; r < end; r += 2) {
     const __m128 next = _mm_add_ps(x, slope);
-    const __m128i current = _mm_packs_epi32(_mm_cvttps_epi32(x), _mm_cvttps_epi32(next));
+    const __m128i current = _mm_packs_epi32(truncLanes(x), truncLanes(next));
     x = _mm_add_ps(next, slope);
     const __m128i before = _mm_unpacklo_epi64(above, current);
     above = _mm_unpackhi_epi64(current, current);

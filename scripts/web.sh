@@ -95,51 +95,17 @@ build_deps() {
   [ -f "$deps/lib/libopenmpt.a" ] || build_libopenmpt
 }
 
-# The program: every layer's sources (with the SDL backends) through em++, by a small Ninja
-# file so only what changed is compiled again; then the page, its script and the data.
+# The program: the project's CMake configured through Emscripten's wrapper (cmake/web.cmake),
+# in build-web/build, with the program, its page script and packed data written to build-web/.
+# WEB_CMAKE_ARGS adds cache values (e.g. "-DVRK_WEB_SIMD=OFF" or another CMAKE_BUILD_TYPE).
 build_program() {
   build_deps
-  local layers
-  layers=$(sed -n 's/^set(VRK_LAYERS \(.*\))$/\1/p' cmake/layers.cmake)
-  local obj=$out/obj
-  mkdir -p "$obj"
-  local flags="-std=c++20 -O2 -fexceptions -Wall -Wextra -Wshadow -Wno-missing-field-initializers"
-  flags+=" -ffp-contract=off -fno-fast-math -I$root -I$deps/include -I$deps/include/SDL2"
-  # The version header CMake writes for the native build (generate_data configures it first).
-  flags+=" -I$root/build/generated"
-  # Pictures in true colour are reduced without libimagequant in the browser (a fixed palette).
-  flags+=" -DVRK_NO_IMAGEQUANT"
-  local link="-O2 -fexceptions -sASYNCIFY -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -lnodefs.js"
-  link+=" -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['\$\$autoResumeAudioContext','\$\$dynCall','\$\$safeSetTimeout','\$\$callUserCallback','\$\$runtimeKeepalivePush','\$\$runtimeKeepalivePop']"
-  # The program's own wait (host_time_page.cpp) suspends the program like the runtime's sleep.
-  link+=" -sASYNCIFY_IMPORTS=['pageWait']"
-  link+=" --pre-js $root/web/pre.js --preload-file $out/data@/data"
-  {
-    echo "builddir = $out"
-    echo "rule cxx"
-    echo "  command = em++ $flags -MMD -MF \$out.d -c \$in -o \$out"
-    echo "  description = em++ \$in"
-    echo "  depfile = \$out.d"
-    echo "  deps = gcc"
-    echo "rule link"
-    echo "  command = em++ \$in $deps/lib/libSDL2.a $deps/lib/libopenmpt.a $deps/lib/libpng.a $deps/lib/libz.a $link -o \$out"
-    echo "  description = link \$out"
-    local objs=() f o
-    for layer in $layers; do
-      for f in $(find "$layer" -name '*.cpp' | sort); do
-        # main.cpp is linked last; FFmpeg's video capture and the *_native.cpp files stay
-        # native (the browser has its *_page.cpp counterparts).
-        case "$f" in program/main.cpp | platform/video_capture.cpp | *_native.cpp) continue ;; esac
-        o=$obj/${f//\//_}.o
-        echo "build $o: cxx $root/$f"
-        objs+=("$o")
-      done
-    done
-    echo "build $obj/program_main.cpp.o: cxx $root/program/main.cpp"
-    echo "build $out/vrk.js | $out/vrk.wasm $out/vrk.data: link ${objs[*]} $obj/program_main.cpp.o | $out/data/.generated $root/web/pre.js"
-  } > "$out/build.ninja"
   generate_data
-  ninja -f "$out/build.ninja" -j2
+  # shellcheck disable=SC2086
+  emcmake cmake -S . -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVRK_BUILD_TESTS=OFF \
+    -DVRK_BUILD_BENCH=OFF "-DVRK_WEB_DEPS=$deps" "-DVRK_WEB_DATA=$out/data" \
+    "-DCMAKE_RUNTIME_OUTPUT_DIRECTORY=$out" ${WEB_CMAKE_ARGS:-} >/dev/null
+  cmake --build "$out/build" -j2 --target vrk
   cp web/index.html "$out/index.html"
   echo "Built $out: $(cd "$out" && ls -l index.html vrk.js vrk.wasm vrk.data | awk '{printf "%s %s B, ", $9, $5}')"
 }
@@ -182,7 +148,9 @@ run_tests() {
   echo "web: node run: same output and the same $frames frames as the native program"
 
   # The remaster mode: 300 ticks of nouvo at 2x, then Escape held to the end.
-  local remaster=(--remaster 2 --part "nouvo scene" --hold Escape@24761)
+  local nouvo
+  nouvo=$(build/vrk --data "$out/data" --list-parts | awk '$3 == "nouvo" { print $2; exit }')
+  local remaster=(--remaster 2 --part "nouvo scene" --hold "Escape@$((nouvo + 300))")
   build/vrk --data "$out/data" --headless "${remaster[@]}" --frame-hashes "$t/native-2x.txt" >"$t/native-2x.out"
   (cd "$out" && node --no-experimental-fetch vrk.js --data /data --headless "${remaster[@]}" \
     --frame-hashes test/wasm-2x.txt >"$t/wasm-2x.out")
