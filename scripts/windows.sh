@@ -315,7 +315,7 @@ test_ctrl_c() {
     >/dev/null 2>"$dir/ctrl-c-err.txt") &
   local vrk=$! i
   for ((i = 0; i < 600; i++)); do
-    [ "$(wc -l <"$dir/ctrl-c-hashes.txt" 2>/dev/null || echo 0)" -ge 70 ] && break
+    [ "$(wc -l 2>/dev/null <"$dir/ctrl-c-hashes.txt" || echo 0)" -ge 70 ] && break
     sleep 0.1
   done
   kill -INT "$vrk"
